@@ -1,0 +1,20 @@
+// The one board of this process: piece placement, the ply stack with its
+// current record, the key history for repetition detection and the node count.
+#pragma once
+
+#include "board/types.h"
+
+extern Placement pos;
+extern PlyState ply_stack[MAX_PLY];
+extern PlyState* current;               // the record of the node being searched
+extern uint64_t key_history[KEY_HISTORY_SIZE];
+extern int key_history_count;           // index of the current position's key
+extern uint64_t nodes;                  // moves and null moves made by this process
+
+inline int current_ply() { return int(current - ply_stack); }
+inline Color side_to_move() { return Color(current->turn); }
+inline Bitboard occupancy() { return pos.bb[0] | pos.bb[1]; }
+inline Bitboard pieces(int code) { return pos.bb[code]; }
+inline Bitboard colour_pieces(Color c) { return pos.bb[c]; }
+inline Square king_square(Color c) { return lsb(pos.bb[KING + c]); }
+inline Bitboard bishops(Color c) { return pos.bb[BISHOP_LIGHT + c] | pos.bb[BISHOP_DARK + c]; }

@@ -1,0 +1,4 @@
+// The "epd" test over op.epd.
+#pragma once
+
+void epd_test();

@@ -1,0 +1,4 @@
+// The go command: limits, time allocation and the driver.
+#pragma once
+
+void go_command();

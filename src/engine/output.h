@@ -1,0 +1,18 @@
+// Search output: principal-variation and multi-PV lines, the final node line
+// and the bestmove line, rebuilt from the hash tables.
+#pragma once
+
+#include "board/types.h"
+
+extern uint16_t pv_moves[65];
+extern int pv_length;
+extern int pv_limit;
+extern char pending_report[128];
+
+void extract_pv();
+void print_info(int depth, int alpha, int beta, int score);
+void print_multipv(int depth, int searched);
+void report_best_move();
+
+// "cp N" or "mate N" for a score.
+void format_score(int score, char* out);

@@ -1,0 +1,25 @@
+// The UCI command loop, the options and the engine reset.
+#pragma once
+
+constexpr int INPUT_LINE_SIZE = 65536;
+extern char input_line[INPUT_LINE_SIZE];
+
+extern int multipv;
+extern int ponder_option;
+extern int pv_hash_option;
+extern int cpu_time_option;
+extern int verbose;
+
+// Reads one line and executes it. Does not return on "quit", at the end of
+// input, or when a setoption restarts the engine.
+void uci_loop();
+
+// Executes the line already in input_line.
+void execute_command();
+
+// Back to a fresh game; with clear_hash in the main process both hash tables
+// are cleared.
+void reset_engine(int clear_hash);
+
+// Prints the identity block and "uciok".
+void print_identity();

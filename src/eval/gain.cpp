@@ -1,0 +1,3 @@
+#include "eval/evaluate.h"
+
+int16_t gain[16][4096];

@@ -1,0 +1,27 @@
+// Material table: everything that depends only on the piece counts, computed
+// once for every configuration within range and read with one load.
+#pragma once
+
+#include "board/types.h"
+
+constexpr int MATERIAL_TABLE_SIZE = 944784;
+constexpr int32_t MATERIAL_OVERFLOW = 0x40000000;
+
+extern const int32_t material_radix[16];
+extern uint32_t material_table[MATERIAL_TABLE_SIZE];
+
+// Fills every entry (called from build_tables).
+void build_material_table();
+
+// True when some piece count of the current placement lies outside the
+// table's range (a third knight, rook or queen, or a second bishop of one
+// square colour, for either side).
+bool material_out_of_range();
+
+// MaterialEntry fields.
+inline int material_score(uint32_t e) { return int16_t(e & 0xffff); }
+inline int material_white_scale(uint32_t e) { return (e >> 16) & 15; }
+inline int material_black_scale(uint32_t e) { return (e >> 20) & 15; }
+inline int material_phase(uint32_t e) { return (e >> 24) & 63; }
+inline bool material_white_single_bishop(uint32_t e) { return (e >> 30) & 1; }
+inline bool material_black_single_bishop(uint32_t e) { return (e >> 31) & 1; }

@@ -1,0 +1,7 @@
+// Monotonic millisecond clock.
+#pragma once
+
+#include <cstdint>
+
+uint64_t tick_ms();
+void sleep_ms(int ms);

@@ -1,0 +1,36 @@
+#include "platform/shared_memory.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+bool create_shared_mapping(const char* name, size_t size, SharedMapping& m) {
+    m = SharedMapping{};
+    int fd = memfd_create(name, MFD_CLOEXEC);
+    if (fd < 0) return false;
+    if (ftruncate(fd, off_t(size)) != 0 || posix_fallocate(fd, 0, off_t(size)) != 0) {
+        close(fd);
+        return false;
+    }
+    void* base = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (base == MAP_FAILED) {
+        close(fd);
+        return false;
+    }
+    m.base = base;
+    m.size = size;
+    m.fd = fd;
+    return true;
+}
+
+void release_shared_mapping(SharedMapping& m) {
+    if (m.base) munmap(m.base, m.size);
+    if (m.fd >= 0) close(m.fd);
+    m = SharedMapping{};
+}
+
+void zero_shared_mapping(SharedMapping& m) {
+    if (!m.base) return;
+    std::memset(m.base, 0, m.size);
+}

@@ -1,0 +1,24 @@
+// Shared memory for the hash tables and the shared area: anonymous memory
+// files (memfd), so nothing is left in the file system after a crash and no
+// other user can open or pre-create them. Child processes receive the
+// descriptors when they are started.
+#pragma once
+
+#include <cstddef>
+
+struct SharedMapping {
+    void* base = nullptr;
+    size_t size = 0;
+    int fd = -1;
+};
+
+// Creates a zero-filled mapping of size bytes, its storage reserved up front
+// so that a full memory file system fails here rather than with a later
+// fault. Returns false (and leaves m empty) on failure.
+bool create_shared_mapping(const char* name, size_t size, SharedMapping& m);
+
+// Unmaps and closes a mapping; m becomes empty.
+void release_shared_mapping(SharedMapping& m);
+
+// Zeroes a mapping, returning its pages to the system where possible.
+void zero_shared_mapping(SharedMapping& m);

@@ -1,0 +1,35 @@
+// Search limits, the time decisions and the input poll during a search.
+#pragma once
+
+#include <cstdint>
+
+extern int search_running;
+extern int stop_requested;
+extern int infinite;
+extern int hard_limit;
+extern int soft_limit;
+extern int max_depth;          // half-plies; 128 = none
+extern int movetime_mode;
+extern uint64_t node_limit;    // go nodes; 0 = none
+extern int mate_limit;         // go mate, in moves; 0 = none
+extern int bestmove_owed;      // a go has not printed its bestmove yet
+extern uint64_t start_tick;
+extern uint64_t last_report_tick;
+extern int cpu_time_clock;
+extern int cpu_time_increment;
+extern int score_dropped;
+extern int failed_low;
+extern int best_changed;
+extern int first_move_held;
+extern int singular_level;
+extern int poll_input;         // 0 while bench runs with standard input left alone
+
+// Sets hard_limit and soft_limit from the side to move's clock.
+void allocate_time(int time, int inc, int movestogo, int movetime);
+
+// Whether the search must stop after elapsed ms (in_tree: inside the tree only
+// the hard limit counts).
+int time_is_up(int64_t elapsed, int in_tree);
+
+// Returns when the search may go on; otherwise jumps to abort_context.
+void check_input(int in_tree);

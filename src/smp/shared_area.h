@@ -1,0 +1,101 @@
+// The block of search state every engine process maps: the shared node
+// count, the hash size and one slot per process with its split points. The
+// layout is fixed field by field because every process reads it.
+#pragma once
+
+#include <csetjmp>
+#include <cstddef>
+#include "board/types.h"
+#include "engine/process_state.h"
+
+struct SplitMove {
+    int32_t move;
+    int32_t stage;
+    int32_t reduced_depth;
+    int32_t full_depth;
+    int32_t flags;
+    int32_t claimed;
+    int32_t claimer;
+    int32_t done;
+    int32_t score;
+};
+static_assert(sizeof(SplitMove) == 36, "split moves are 36 bytes");
+
+struct PositionSnapshot {
+    PlyState state;
+    Placement placement;
+    uint64_t key_history[KEY_HISTORY_SIZE];
+    uint32_t killer_pairs[5][2];
+    int32_t key_history_count;
+    int32_t tt_generation;
+};
+static_assert(sizeof(PositionSnapshot) == 18224, "position snapshots are 18224 bytes");
+
+struct SplitPoint {
+    int32_t active;
+    int32_t move_count;
+    int32_t current;
+    SplitMove entries[256];
+    int32_t depth;
+    int32_t alpha;
+    int32_t beta;
+    int32_t singular_ext;
+    int32_t helped;
+    int32_t finished;
+    int32_t reserved0;
+    int32_t cutoff_move;
+    int32_t reserved1;
+    alignas(8) unsigned char resume[256];
+    PositionSnapshot position;
+    int32_t lock_count;
+    int32_t reserved2;
+    uint64_t locks[16];
+    uint64_t reserved3;
+};
+static_assert(sizeof(SplitPoint) == 27888, "split points are 27888 bytes");
+static_assert(offsetof(SplitPoint, depth) == 9228, "split point layout");
+static_assert(offsetof(SplitPoint, resume) == 9264, "split point layout");
+static_assert(offsetof(SplitPoint, position) == 9520, "split point layout");
+static_assert(offsetof(SplitPoint, lock_count) == 27744, "split point layout");
+static_assert(sizeof(jmp_buf) <= 256, "the saved context fits the resume field");
+
+constexpr int32_t SIGNAL_STOP = 2;
+constexpr int32_t SIGNAL_CUTOFF = 4;
+
+struct ProcessSlot {
+    int32_t busy;
+    int32_t signals;
+    uint64_t reserved;
+    SplitPoint split_points[128];
+};
+static_assert(sizeof(ProcessSlot) == 3569680, "process slots are 3569680 bytes");
+
+struct SharedArea {
+    uint64_t total_nodes;
+    int32_t hash_entries;
+    int32_t reserved;
+    ProcessSlot slots[16];
+};
+static_assert(sizeof(SharedArea) == 57114896, "the shared area is 57114896 bytes");
+
+extern SharedArea* shared_area;
+
+inline ProcessSlot& own_slot() { return shared_area->slots[process_index]; }
+
+// Creates (main) or opens (child) and maps the shared area.
+void open_shared_area();
+
+// Current position to a snapshot, and back into ply record ply.
+void snapshot_position(PositionSnapshot* dst);
+void restore_position(const PositionSnapshot* src, int ply);
+
+// Closes this process's split points first..127, stopping their helpers.
+void stop_split_points(int first);
+
+// Signal check from the node hooks (in_search 1), or the idle loop of a child
+// process (in_search 0).
+void child_loop(int in_search);
+
+// Atomic updates of shared fields.
+inline void shared_add_nodes(uint64_t n) { __atomic_fetch_add(&shared_area->total_nodes, n, __ATOMIC_RELAXED); }
+inline void set_busy(ProcessSlot& slot, int v) { __atomic_exchange_n(&slot.busy, v, __ATOMIC_SEQ_CST); }
