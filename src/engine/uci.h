@@ -23,3 +23,8 @@ void reset_engine(int clear_hash);
 
 // Prints the identity block and "uciok".
 void print_identity();
+
+// "ucinewgame" and Clear Hash during a search end the search and leave their
+// reset to be run once the driver has returned.
+extern int reset_pending;
+void run_pending_reset();
