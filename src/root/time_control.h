@@ -24,6 +24,12 @@ extern int first_move_held;
 extern int singular_level;
 extern int poll_input;         // 0 while bench runs with standard input left alone
 
+// Root moves a go command's searchmoves list allows.
+constexpr int MAX_SEARCH_MOVES = 256;
+extern uint32_t search_moves[MAX_SEARCH_MOVES];
+extern int search_move_count;
+extern int search_moves_active;
+
 // Sets hard_limit and soft_limit from the side to move's clock.
 void allocate_time(int time, int inc, int movestogo, int movetime);
 
@@ -33,3 +39,7 @@ int time_is_up(int64_t elapsed, int in_tree);
 
 // Returns when the search may go on; otherwise jumps to abort_context.
 void check_input(int in_tree);
+
+// Ends the running search at once: stop_requested := 1 and a jump to
+// abort_context.
+[[noreturn]] void abort_search();
