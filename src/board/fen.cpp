@@ -1,0 +1,152 @@
+#include "board/fen.h"
+
+#include <cstring>
+
+#include "board/board.h"
+#include "board/tables.h"
+#include "eval/material.h"
+#include "eval/pst.h"
+#include "search/tt.h"
+
+namespace {
+
+// Read position over a FEN text that never moves past the terminating NUL,
+// so a short or damaged text reads as zeros from its end on.
+struct FenCursor {
+    const unsigned char* p;
+    unsigned char peek() const { return *p; }
+    void skip() {
+        if (*p) ++p;
+    }
+};
+
+void read_placement(FenCursor& c) {
+    for (int rank = 7; rank >= 0; --rank) {
+        int file = 0;
+        while (file <= 7) {
+            const unsigned char ch = c.peek();
+            if (ch == 0) return;
+            c.skip();
+            if (ch <= '8') {
+                file += ch - '0';
+                // Only a damaged text goes below zero; the floor keeps a long
+                // run of such characters from overflowing the counter.
+                if (file < -64) file = -64;
+                continue;
+            }
+            // Characters below '0' move the counter back; such squares lie off
+            // the board and are dropped rather than stored.
+            if (file >= 0) {
+                const Square s = rank * 8 + file;
+                int code = fen_piece[ch];
+                if ((code == WHITE_BISHOP_LIGHT || code == BLACK_BISHOP_LIGHT) && is_dark(s)) code += 2;
+                pos.board[s] = uint8_t(code);
+            }
+            ++file;
+        }
+        c.skip();   // the '/' or the blank after the last rank
+    }
+}
+
+// The en passant square is kept only when a pawn of the side to move can
+// actually take there, so positions that differ in nothing else share a key.
+int read_ep_square(FenCursor& c, Color us) {
+    const unsigned char f = c.peek();
+    if (f == '-' || f < 'a' || f > 'h') return 0;
+    c.skip();
+    const unsigned char r = c.peek();
+    if (r < '1' || r > '8') return 0;
+    const Square e = (r - '1') * 8 + (f - 'a');
+    const Square p = e ^ 8;
+    const int their_pawn = PAWN + opponent(us), our_pawn = PAWN + us;
+    if (pos.board[e] != EMPTY || pos.board[p] != their_pawn) return 0;
+    const bool left = file_of(p) > 0 && pos.board[p - 1] == our_pawn;
+    const bool right = file_of(p) < 7 && pos.board[p + 1] == our_pawn;
+    return left || right ? e : 0;
+}
+
+}  // namespace
+
+void parse_fen(const char* text) {
+    current = ply_stack;
+    std::memset(&pos, 0, sizeof pos);
+    std::memset(current, 0, sizeof *current);
+
+    FenCursor c{reinterpret_cast<const unsigned char*>(text)};
+    read_placement(c);
+
+    if (c.peek() == 'b') current->turn = Black;
+    c.skip();   // side letter
+    c.skip();   // blank
+
+    // Castling letters are optional but only recognised in the order KQkq.
+    if (c.peek() == '-') c.skip();
+    constexpr struct {
+        unsigned char letter;
+        int flag;
+    } CASTLING[4] = {{'K', WHITE_OO}, {'Q', WHITE_OOO}, {'k', BLACK_OO}, {'q', BLACK_OOO}};
+    int flags = 0;
+    for (const auto& right : CASTLING) {
+        if (c.peek() != right.letter) continue;
+        flags |= right.flag;
+        c.skip();
+    }
+    current->castle_flags = uint8_t(flags);
+
+    c.skip();   // blank
+    current->ep_square = uint8_t(read_ep_square(c, Color(current->turn)));
+
+    // The clocks are not read: fifty stays 0 from the cleared record.
+    setup_position();
+}
+
+void setup_position() {
+    current = ply_stack;
+    PlyState* st = current;
+
+    next_generation();
+    key_history_count = 0;
+
+    uint64_t key = zob_piece[0][0];
+    if (st->turn == Black) key ^= zob_turn;
+    key ^= zob_castle[st->castle_flags];
+    if (st->ep_square) key ^= zob_ep[st->ep_square & 7];
+    uint64_t pawn_key = zob_castle[st->castle_flags];
+
+    std::memset(pos.bb, 0, sizeof pos.bb);
+    int32_t material = 0;
+    int32_t pst = 0;
+    for (Square s = 0; s < 64; ++s) {
+        const int code = pos.board[s];
+        if (code == EMPTY) continue;
+        pos.bb[code] |= bit(s);
+        pos.bb[code & 1] |= bit(s);
+        key ^= zob_piece[code][s];
+        if (is_pawn(code) || is_king(code)) pawn_key ^= zob_piece[code][s];
+        if (!is_king(code)) material += material_radix[code];
+        pst += pst_table[code][s];
+    }
+
+    const Bitboard occ = occupancy();
+    for (Bitboard b = occ; b;) {
+        const Square s = pop_lsb(b);
+        const int code = pos.board[s];
+        if (is_bishop(code))
+            st->attacks[s] = bishop_attacks(s, occ);
+        else if (is_rook(code))
+            st->attacks[s] = rook_attacks(s, occ);
+        else if (is_queen(code))
+            st->attacks[s] = queen_attacks(s, occ);
+    }
+
+    if (material_out_of_range()) material |= MATERIAL_OVERFLOW;
+
+    st->key = key;
+    st->pawn_key = pawn_key;
+    st->material = material;
+    st->pst = pst;
+    st->captured = 0;
+    st->killers[0] = st->killers[1] = 0;
+    st->fifty = 0;
+    key_history[0] = key;
+}
