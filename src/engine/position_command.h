@@ -13,9 +13,14 @@ Move text_to_move(const char* text);
 // promotion letter and nothing else; len is the token length.
 bool is_move_syntax(const char* text, int len);
 
-// Checks a FEN text before it reaches parse_fen. Returns null when the engine
-// can set it up and search it, otherwise the reason.
-const char* check_fen(const char* text);
+// Checks the first len characters of a FEN text before they reach
+// parse_fen. Returns null when the engine can set the position up and search
+// it, and writes the text to give parse_fen into out (FEN_SETUP_SIZE bytes):
+// castling letters in the order parse_fen reads, rights without their king
+// or rook dropped, an en passant square on the wrong rank dropped. Otherwise
+// returns the reason.
+constexpr int FEN_SETUP_SIZE = 128;
+const char* check_fen(const char* text, int len, char* out);
 
 // Reads input_line: "position [startpos | fen F] [moves ...]".
 void position_command();

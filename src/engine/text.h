@@ -1,0 +1,34 @@
+// Tokens of a command line and number parsing that never reads past the
+// line, whatever a GUI sends.
+#pragma once
+
+#include <cstring>
+
+// Blank-separated tokens of a line, by position. The line is not changed;
+// tokens past MAX_TOKENS are not listed.
+struct Tokens {
+    static constexpr int MAX_TOKENS = 1024;
+    const char* line;
+    int count;
+    int offset[MAX_TOKENS];
+    int length[MAX_TOKENS];
+
+    explicit Tokens(const char* text);
+
+    const char* start(int i) const { return line + offset[i]; }
+    bool equals(int i, const char* word) const {
+        const int n = int(std::strlen(word));
+        return length[i] == n && std::strncmp(start(i), word, size_t(n)) == 0;
+    }
+    bool begins(int i, const char* word) const {
+        const int n = int(std::strlen(word));
+        return length[i] >= n && std::strncmp(start(i), word, size_t(n)) == 0;
+    }
+};
+
+// Decimal number at the start of text: an optional sign and digits; no
+// digits read as 0; values beyond 10^15 in size saturate.
+long long parse_decimal(const char* text);
+
+// Clamps to the 32-bit range.
+int clamp_to_int(long long v);

@@ -1,0 +1,231 @@
+// The command loop: one line per call, dispatched by whole-line or
+// begins-with tests, plus option handling and the engine reset.
+#include "engine/uci.h"
+
+#include <csetjmp>
+#include <cstring>
+
+#include "board/board.h"
+#include "board/fen.h"
+#include "engine/bench.h"
+#include "engine/epd.h"
+#include "engine/eval_command.h"
+#include "engine/go_command.h"
+#include "engine/output.h"
+#include "engine/perft.h"
+#include "engine/position_command.h"
+#include "engine/process_state.h"
+#include "engine/text.h"
+#include "eval/evaluate.h"
+#include "movegen/history.h"
+#include "platform/input.h"
+#include "platform/output.h"
+#include "root/iterate.h"
+#include "root/root_search.h"
+#include "root/time_control.h"
+#include "search/tt.h"
+
+char input_line[INPUT_LINE_SIZE];
+
+int multipv = 1;
+int ponder_option;
+int pv_hash_option = 1;
+int cpu_time_option;
+int verbose = 1;
+int reset_pending;
+
+namespace {
+
+bool whole_line(const char* word) { return std::strcmp(input_line, word) == 0; }
+bool begins_with(const char* word) { return std::strncmp(input_line, word, std::strlen(word)) == 0; }
+
+// Threads is declared with a constant range: the processors we may use,
+// at most 16, which is also the default.
+int thread_limit() { return cpu_count < MAX_PROCESSES ? cpu_count : MAX_PROCESSES; }
+
+// "ucinewgame" and Clear Hash: during a search the search ends first and the
+// reset follows once the driver has returned.
+void new_game_reset() {
+    if (search_running) {
+        stop_requested = 1;
+        reset_pending = 1;
+        return;
+    }
+    stop_requested = 0;
+    reset_engine(1);
+}
+
+// The option value is the text after the token "value"; null without one.
+const char* option_value(const Tokens& t) {
+    for (int i = 1; i < t.count; ++i)
+        if (t.equals(i, "value")) return i + 1 < t.count ? t.start(i + 1) : "";
+    return nullptr;
+}
+
+bool value_is_true(const char* v) { return v && v[0] == 't'; }
+
+void setoption_command() {
+    Tokens t(input_line);
+    const char* value = option_value(t);
+    for (int i = 1; i < t.count; ++i) {
+        if (t.begins(i, "Hash")) {
+            if (search_running || !value) continue;
+            const int entries = hash_entries_for_mb(parse_decimal(value));
+            if (entries == hash_entries) continue;
+            hash_entries = entries;
+            hash_mask = entries - 4;
+            hash_remap = 1;
+            longjmp(restart_context, 1);
+        } else if (t.begins(i, "Threads")) {
+            if (!value) continue;
+            const long long v = parse_decimal(value);
+            if (v == process_count) continue;
+            hash_remap = 0;
+            requested_processes = int(v < 1 ? 1 : v > MAX_PROCESSES ? MAX_PROCESSES : v);
+            longjmp(restart_context, 1);
+        } else if (t.begins(i, "MultiPV")) {
+            if (!value) continue;
+            multipv = clamp_to_int(parse_decimal(value));
+            stop_requested = 1;
+        } else if (t.begins(i, "Ponder")) {
+            if (value) ponder_option = value_is_true(value);
+        } else if (t.begins(i, "Clear")) {
+            new_game_reset();
+            return;
+        } else if (t.begins(i, "CPUTime")) {
+            if (value) cpu_time_option = value_is_true(value);
+        } else if (t.begins(i, "PV")) {
+            if (value) pv_hash_option = value_is_true(value);
+            return;
+        }
+    }
+}
+
+// "perft N" and "go perft N": the count is capped to 1..10.
+void run_perft(const Tokens& t, int at) {
+    long long depth = at < t.count ? parse_decimal(t.start(at)) : 1;
+    if (depth < 1) depth = 1;
+    if (depth > 10) depth = 10;
+    perft_command(int(depth));
+}
+
+void go_line() {
+    Tokens t(input_line);
+    if (t.count >= 2 && t.equals(0, "go") && t.equals(1, "perft")) {
+        run_perft(t, 2);
+        return;
+    }
+    go_command();
+}
+
+void ponderhit_command() {
+    infinite = 0;
+    if (!stop_requested && (root_move_count == 1 || time_is_up(time_used, 0))) stop_requested = 1;
+    if (!search_running) report_best_move();
+}
+
+void quit_command() { engine_exit(0); }
+
+// Developer commands beyond the protocol: bench, perft, eval. None of them
+// runs while a search is in progress.
+bool developer_command() {
+    Tokens t(input_line);
+    if (t.count == 0) return false;
+    if (t.equals(0, "bench")) {
+        if (!search_running) bench(t.count >= 2 ? clamp_to_int(parse_decimal(t.start(1))) : 0);
+        return true;
+    }
+    if (t.equals(0, "perft")) {
+        if (!search_running) run_perft(t, 1);
+        return true;
+    }
+    if (t.equals(0, "eval") && t.count == 1) {
+        if (!search_running) eval_command();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void print_identity() {
+    print_line("id name Varn II beta2 x64\n");
+    print_line("id author Fennickwaite\n");
+    print_line("option name Hash type spin min 1 max 1024 default 64\n");
+    print_line("option name Ponder type check default false\n");
+    print_line("option name MultiPV type spin min 1 max 64 default 1\n");
+    print_line("option name Clear Hash type button\n");
+    print_line("option name Threads type spin min 1 max %d default %d\n", thread_limit(), thread_limit());
+    print_line("option name PV Hash type check default true\n");
+    print_line("uciok\n");
+}
+
+void execute_command() {
+    if (whole_line("uci")) {
+        print_identity();
+        if (!search_running) reset_engine(1);
+    } else if (whole_line("ucinewgame")) {
+        new_game_reset();
+    } else if (whole_line("isready")) {
+        print_line("readyok\n");
+    } else if (begins_with("position")) {
+        if (!search_running) position_command();
+    } else if (begins_with("go")) {
+        if (!search_running) go_line();
+    } else if (begins_with("setoption")) {
+        setoption_command();
+    } else if (whole_line("stop")) {
+        stop_requested = 1;
+        if (!search_running) report_best_move();
+    } else if (whole_line("ponderhit")) {
+        ponderhit_command();
+    } else if (whole_line("quit")) {
+        quit_command();
+    } else if (whole_line("epd")) {
+        if (!search_running) epd_test();
+    } else {
+        developer_command();
+    }
+}
+
+void uci_loop() {
+    if (!read_input_line(input_line, sizeof input_line)) engine_exit(0);
+    execute_command();
+}
+
+void reset_engine(int clear_hash) {
+    reset_history();
+    std::memset(gain, 0, sizeof gain);
+    std::memset(static_cast<void*>(ply_stack + 1), 0, sizeof(PlyState) * (MAX_PLY - 1));
+    if (clear_hash && is_main) tt_clear();
+    parse_fen(START_FEN);
+
+    nodes = 0;
+    root_best_score = 0;
+    root_best_move = 0;
+    infinite = 1;
+    search_moves_active = 0;
+    hard_limit = 0;
+    soft_limit = 0;
+    search_running = 0;
+    stop_requested = 0;
+    time_used = 0;
+    verbose = 1;
+    score_dropped = failed_low = best_changed = first_move_held = singular_level = 0;
+    max_depth = 128;
+    last_depth = 128;
+    cpu_time_increment = 0x1fffffff;
+    cpu_time_clock = 0x1fffffff;
+    node_limit = 0;
+    mate_limit = 0;
+    bestmove_owed = 0;
+    reset_pending = 0;
+    if (startup_count == 0) multipv = 1;
+}
+
+void run_pending_reset() {
+    if (!reset_pending) return;
+    reset_pending = 0;
+    stop_requested = 0;
+    reset_engine(1);
+}
