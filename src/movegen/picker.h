@@ -21,3 +21,8 @@ Move pick_best();
 // Gives the quiet entries of a list (killers first, then by history) their
 // keys; captures keep theirs.
 void score_quiets(uint32_t* list);
+
+// At a cutoff in the quiet stage: one more try (no cutoff) in the history of
+// every quiet move handed out before the cutoff move, i.e. the entries from
+// quiet_start up to, not including, pick_cursor - 1. Call after unmaking it.
+void count_quiet_tries();

@@ -1,0 +1,128 @@
+#include "engine/perft.h"
+
+#include <cinttypes>
+#include <cstring>
+
+#include "board/board.h"
+#include "board/make_move.h"
+#include "board/move_tests.h"
+#include "board/tables.h"
+#include "engine/position_command.h"
+#include "eval/evaluate.h"
+#include "movegen/generators.h"
+#include "platform/output.h"
+#include "search/conventions.h"
+
+namespace {
+
+constexpr int PERFT_MAX_DEPTH = 10;
+
+// The evaluation learns quiet-move gains at every position it sees; perft
+// must leave the table as the search last left it.
+int16_t saved_gain[16][4096];
+uint64_t saved_nodes;
+
+void save_search_state() {
+    std::memcpy(saved_gain, gain, sizeof gain);
+    saved_nodes = nodes;
+}
+
+void restore_search_state() {
+    std::memcpy(gain, saved_gain, sizeof gain);
+    nodes = saved_nodes;
+}
+
+// Calls visit for every legal move of the current position: the generators'
+// moves (captures and quiets, or evasions in check) that pass the legality
+// filter, and after each queen promotion the promotions the generators leave
+// out (rook and bishop always, the knight unless it was generated, which
+// outside check happens exactly when it attacks the king from to). The list
+// lives in the record's own move list, so the visits may make moves.
+template <Color Us, typename Visit>
+void visit_legal_moves(Visit&& visit) {
+    constexpr Color Them = opponent(Us);
+    evaluate_position();
+    PlyState& st = *current;
+    const bool evading = in_check<Us>();
+    uint32_t* end;
+    if (evading) {
+        st.capture_targets = ALL_SQUARES;
+        end = collect_evasions<Us>(st.moves);
+    } else {
+        st.capture_targets = pos.bb[Them];
+        end = collect_quiets<Us>(collect_captures<Us>(st.moves));
+    }
+    const Bitboard enemy_king = pos.bb[KING + Them];
+    for (const uint32_t* p = st.moves; p < end; ++p) {
+        const Move m = *p & 0xffff;
+        if (!is_legal<Us>(m)) continue;
+        visit(m);
+        if (move_flag(m) != FLAG_PROMO_Q) continue;
+        const Square from = move_from(m), to = move_to(m);
+        visit(make_move_value(from, to, FLAG_PROMO_R));
+        visit(make_move_value(from, to, is_dark(to) ? FLAG_PROMO_BD : FLAG_PROMO_BL));
+        if (evading || !(knight_attacks[to] & enemy_king)) visit(make_move_value(from, to, FLAG_PROMO_N));
+    }
+}
+
+template <Color Us>
+uint64_t perft_node(int depth) {
+    constexpr Color Them = opponent(Us);
+    uint64_t count = 0;
+    if (depth == 1) {
+        visit_legal_moves<Us>([&](Move) { ++count; });
+        return count;
+    }
+    visit_legal_moves<Us>([&](Move m) {
+        make_move<Us>(m);
+        count += perft_node<Them>(depth - 1);
+        unmake_move<Us>(m);
+    });
+    return count;
+}
+
+uint64_t perft_any(int depth) {
+    if (depth <= 0) return 1;
+    return current->turn == White ? perft_node<White>(depth) : perft_node<Black>(depth);
+}
+
+template <Color Us>
+uint64_t perft_divide(int depth) {
+    uint64_t total = 0;
+    visit_legal_moves<Us>([&](Move m) {
+        make_move<Us>(m);
+        const uint64_t count = perft_any(depth - 1);
+        unmake_move<Us>(m);
+        char text[8];
+        move_to_text(m, text);
+        print_line("%s: %" PRIu64 "\n", text, count);
+        total += count;
+    });
+    return total;
+}
+
+}  // namespace
+
+// Counts the leaf positions depth plies below the current position, every
+// legal move counted (under-promotions included). The depth is cut so the
+// ply stack cannot overflow; the gain table and the node counter are left as
+// they were.
+uint64_t perft(int depth) {
+    if (depth > MAX_PLY - 1 - current_ply()) depth = MAX_PLY - 1 - current_ply();
+    save_search_state();
+    const uint64_t count = perft_any(depth);
+    restore_search_state();
+    return count;
+}
+
+// Prints "<move>: <count>" for every legal move of the current position, a
+// blank line and "Nodes searched: <total>"; depth is brought into 1..10.
+void perft_command(int depth) {
+    if (depth < 1) depth = 1;
+    if (depth > PERFT_MAX_DEPTH) depth = PERFT_MAX_DEPTH;
+    save_search_state();
+    const uint64_t total = current->turn == White ? perft_divide<White>(depth) : perft_divide<Black>(depth);
+    restore_search_state();
+    print_line("\n");
+    print_line("Nodes searched: %" PRIu64 "\n", total);
+}

@@ -1,0 +1,176 @@
+#include "movegen/picker.h"
+
+#include "board/board.h"
+#include "board/move_tests.h"
+#include "movegen/generators.h"
+#include "movegen/history.h"
+
+namespace {
+
+// A killer is handed out before the quiet moves only when it is still a
+// quiet, ordinary move that can be played here.
+template <Color Us>
+bool killer_playable(Move k) {
+    return k != 0 && pos.board[move_to(k)] == EMPTY && !is_ep_or_promotion(k) && is_pseudo_legal<Us>(k);
+}
+
+}  // namespace
+
+// Selection step: swaps the greatest entry from pick_cursor on (signed, the
+// first of equals) into the cursor slot, advances the cursor and returns its
+// move; 0 without advancing at the end of the list.
+Move pick_best() {
+    PlyState& st = *current;
+    uint32_t* list = st.moves;
+    const int c = st.pick_cursor;
+    if (list[c] == 0) return 0;
+    int best = c;
+    int32_t best_value = int32_t(list[c]);
+    for (int i = c + 1; list[i]; ++i) {
+        if (int32_t(list[i]) > best_value) {
+            best_value = int32_t(list[i]);
+            best = i;
+        }
+    }
+    list[best] = list[c];
+    list[c] = uint32_t(best_value);
+    st.pick_cursor = c + 1;
+    return uint32_t(best_value) & 0xffff;
+}
+
+// ORs the killer marks or the history ratio into every quiet entry (empty
+// to-square, no en passant or promotion flag) of a 0-terminated list.
+void score_quiets(uint32_t* list) {
+    const PlyState& st = *current;
+    for (; *list; ++list) {
+        const Move m = *list & 0xffff;
+        if (pos.board[move_to(m)] != EMPTY || is_ep_or_promotion(m)) continue;
+        if (m == st.killers[0])
+            *list |= 0xff0000;
+        else if (m == st.killers[1])
+            *list |= 0xfe0000;
+        else
+            *list |= uint32_t(history_ratio(history[pos.board[move_from(m)]][move_to(m)])) << 16;
+    }
+}
+
+// Hands out the next move of the current record by its pick_stage: good
+// captures, killers, quiets, losing captures (from 0); evasions (from 8);
+// captures of capture_targets then checks (from 10). 0 when none is left.
+template <Color Us>
+Move next_move() {
+    constexpr Color Them = opponent(Us);
+    PlyState& st = *current;
+    uint32_t* list = st.moves;
+
+    switch (st.pick_stage) {
+    case 0: {
+        // Losing captures go to the front, good ones stay behind them; with
+        // indices an empty list never steps before its first entry.
+        st.capture_targets = pos.bb[Them];
+        const int n = int(collect_captures<Us>(list) - list);
+        int q = 0;
+        for (int p = n - 1; p >= q;) {
+            if (see_ok<Us>(list[p] & 0xffff, 0)) {
+                --p;
+            } else {
+                const uint32_t t = list[q];
+                list[q] = list[p];
+                list[p] = t;
+                ++q;
+            }
+        }
+        st.quiet_start = q;
+        st.pick_cursor = q;
+        st.pick_stage = 1;
+    }
+        [[fallthrough]];
+    case 1:
+        if (const Move m = pick_best()) return m;
+        st.pick_stage = 2;
+        [[fallthrough]];
+    case 2:
+        if (killer_playable<Us>(st.killers[0])) {
+            st.pick_stage = 3;
+            return st.killers[0];
+        }
+        st.pick_stage = 3;
+        [[fallthrough]];
+    case 3:
+        if (killer_playable<Us>(st.killers[1])) {
+            st.pick_stage = 4;
+            return st.killers[1];
+        }
+        st.pick_stage = 4;
+        [[fallthrough]];
+    case 4:
+        collect_quiets<Us>(list + st.quiet_start);
+        st.pick_cursor = st.quiet_start;
+        st.pick_stage = 5;
+        [[fallthrough]];
+    case 5:
+        for (;;) {
+            Move m;
+            if (st.pick_flags & 1) {
+                m = list[st.pick_cursor] & 0xffff;
+                if (m) ++st.pick_cursor;
+            } else {
+                m = pick_best();
+            }
+            if (!m) break;
+            if (m == st.killers[0] || m == st.killers[1]) continue;
+            return m;
+        }
+        st.pick_stage = 6;
+        [[fallthrough]];
+    case 6:
+        list[st.quiet_start] = 0;
+        st.pick_cursor = 0;
+        st.pick_stage = 7;
+        [[fallthrough]];
+    case 7:
+        return pick_best();
+    case 8:
+        st.capture_targets = ALL_SQUARES;
+        collect_evasions<Us>(list);
+        score_quiets(list);
+        st.pick_cursor = 0;
+        st.pick_stage = 9;
+        return pick_best();
+    case 9:
+        return pick_best();
+    case 10:
+        collect_captures<Us>(list);
+        st.pick_cursor = 0;
+        st.pick_stage = 11;
+        [[fallthrough]];
+    case 11:
+        if (const Move m = pick_best()) return m;
+        st.pick_stage = 12;
+        [[fallthrough]];
+    case 12:
+        collect_checks<Us>(list);
+        st.pick_cursor = 0;
+        st.pick_stage = 13;
+        return pick_best();
+    case 13:
+        return pick_best();
+    default:
+        return 0;
+    }
+}
+
+// Counts one more try, no cutoff, for every quiet move handed out before the
+// cutoff move of a quiet-stage cutoff: the entries from quiet_start up to,
+// not including, the cutoff move's own entry at pick_cursor - 1. Call after
+// the cutoff move has been taken back.
+void count_quiet_tries() {
+    const PlyState& st = *current;
+    for (int i = st.quiet_start; i < st.pick_cursor - 1; ++i) {
+        const Move m = st.moves[i] & 0xffff;
+        history_count(history[pos.board[move_from(m)]][move_to(m)], false);
+    }
+}
+
+template Move next_move<White>();
+template Move next_move<Black>();

@@ -1,0 +1,95 @@
+#include "eval/evaluate.h"
+#include "movegen/generators.h"
+#include "movegen/history.h"
+#include "movegen/move_writer.h"
+
+namespace {
+
+// The quiet moves in generation order: castling, pawn pushes, knights,
+// sliders, king. With Gain only the moves whose learnt gain reaches the
+// record's gain_threshold, keyed by that gain; otherwise every move, keyed
+// by its history ratio.
+template <Color Us, bool Gain>
+uint32_t* write_quiets(uint32_t* list) {
+    using G = PawnGeometry<Us>;
+    constexpr int OurKing = KING + Us;
+    constexpr int OurPawn = PAWN + Us;
+    constexpr int Back = Us == White ? 0 : 56;
+    constexpr Square E = E1 + Back, F = F1 + Back, Gs = G1 + Back;
+    constexpr Square B = B1 + Back, C = C1 + Back, D = D1 + Back;
+    constexpr int CanOO = Us == White ? WHITE_OO : BLACK_OO;
+    constexpr int CanOOO = Us == White ? WHITE_OOO : BLACK_OOO;
+
+    const PlyState& st = *current;
+    MoveWriter out(list);
+    const Bitboard occ = occupancy();
+    const Bitboard enemy_attacks = Us == White ? st.black_attacks : st.white_attacks;
+    const int threshold = st.gain_threshold;
+
+    auto add = [&](int piece, Move m) {
+        if constexpr (Gain) {
+            const int g = gain[piece][m & 0xfff];
+            if (g >= threshold) out.add(uint32_t(g + 0x4000) << 16 | m);
+        } else {
+            out.add(uint32_t(history_ratio(history[piece][move_to(m)])) << 16 | m);
+        }
+    };
+
+    // 1. Castling: path empty, king's squares unattacked.
+    if ((st.castle_flags & CanOO) && !(occ & (bit(F) | bit(Gs))) &&
+        !(enemy_attacks & (bit(E) | bit(F) | bit(Gs))))
+        add(OurKing, make_move_value(E, Gs, FLAG_CASTLE));
+    if ((st.castle_flags & CanOOO) && !(occ & (bit(B) | bit(C) | bit(D))) &&
+        !(enemy_attacks & (bit(C) | bit(D) | bit(E))))
+        add(OurKing, make_move_value(E, C, FLAG_CASTLE));
+
+    // 2. Pawn pushes below the promotion rank: the double step before the
+    // single step of the same pawn.
+    for (Bitboard b = pos.bb[OurPawn] & ~G::RANK7; b;) {
+        const Square s = pop_lsb(b);
+        const Square t = s + G::Up;
+        if (occ & bit(t)) continue;
+        if ((bit(t) & G::RANK3) && !(occ & bit(t + G::Up))) add(OurPawn, make_move_value(s, t + G::Up));
+        add(OurPawn, make_move_value(s, t));
+    }
+
+    // 3. Knights.
+    for (Bitboard n = pos.bb[KNIGHT + Us]; n;) {
+        const Square s = pop_lsb(n);
+        for (Bitboard b = knight_attacks[s] & ~occ; b;) add(KNIGHT + Us, make_move_value(s, pop_lsb(b)));
+    }
+
+    // 4. Bishops, rooks and queens together, in square order.
+    for (Bitboard sl = bishops(Us) | pos.bb[ROOK + Us] | pos.bb[QUEEN + Us]; sl;) {
+        const Square s = pop_lsb(sl);
+        const int piece = pos.board[s];
+        for (Bitboard b = st.attacks[s] & ~occ; b;) add(piece, make_move_value(s, pop_lsb(b)));
+    }
+
+    // 5. King onto unattacked empty squares.
+    const Square k = king_square(Us);
+    for (Bitboard b = king_attacks[k] & ~occ & ~enemy_attacks; b;) add(OurKing, make_move_value(k, pop_lsb(b)));
+
+    return out.finish();
+}
+
+}  // namespace
+
+// Writes castling and the non-capturing, non-promoting moves, keyed by the
+// history ratio. Needs an evaluated record; returns the terminating 0.
+template <Color Us>
+uint32_t* collect_quiets(uint32_t* list) {
+    return write_quiets<Us, false>(list);
+}
+
+// Writes the collect_quiets moves whose gain is at least gain_threshold, keyed
+// by (gain + 0x4000). Needs an evaluated record; returns the terminating 0.
+template <Color Us>
+uint32_t* collect_gain_quiets(uint32_t* list) {
+    return write_quiets<Us, true>(list);
+}
+
+template uint32_t* collect_quiets<White>(uint32_t*);
+template uint32_t* collect_quiets<Black>(uint32_t*);
+template uint32_t* collect_gain_quiets<White>(uint32_t*);
+template uint32_t* collect_gain_quiets<Black>(uint32_t*);
