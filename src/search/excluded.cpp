@@ -1,0 +1,155 @@
+// The singular-extension test: zero-window searches of the caller's own
+// node that leave one move out. Pared-down search_zw and search_zw_evasions:
+// no hash probe or store, no evaluation of their own, no null move, no
+// killer or history update.
+#include "board/move_tests.h"
+#include "movegen/generators.h"
+#include "movegen/picker.h"
+#include "search/search_common.h"
+
+using namespace search_detail;
+
+// Does any move but the one in SF_MOVE reach beta? Window (beta - 1, beta),
+// node not in check and already evaluated. Returns beta - 1 when no other
+// move reaches beta, else the value of the first that does.
+template <Color Us>
+int search_excluded(int beta, int depth, SearchFlags flags) {
+    constexpr Color Them = opponent(Us);
+
+    // 1. Node hooks and entry tests.
+    node_hooks();
+    if (depth < 2) return quiesce<Us>(beta - 1, beta, 1, flags);
+    int v;
+    if (zw_entry_ends(beta, flags, &v)) return v;
+    const Move excluded = flags & SF_MOVE;
+    const int eval = current->eval;
+
+    // 2.
+    int best = beta - 1;
+    current->pick_stage = STAGE_CAPTURES;
+    current->pick_flags = 0;
+    const Move reverse = reverse_move(beta > 0);
+    const int lmp = depth * depth / 6 + 3;
+
+    // 3. Node futility: only captures and checks when far below beta.
+    const int nf = eval + 70 + 8 * depth + 32 * std::max(0, depth - 7);
+    if (nf < beta && depth <= 19) {
+        current->pick_stage = STAGE_FUTILE;
+        best = std::max(best, nf);
+        current->capture_targets = pos.bb[Them];
+        if (eval + 32 * depth + 200 < beta) current->capture_targets &= ~pos.bb[PAWN + Them];
+    }
+
+    // 4. The move loop, pruned as in search_zw (there is no threat square).
+    SearchFlags child_bit = flags & SF_SKIP_NULL;
+    int count = 0;
+    Move m;
+    while ((m = next_move<Us>()) != 0) {
+        if (m == excluded || !is_legal<Us>(m)) continue;
+        ++count;
+        if (m == reverse) {
+            best = std::max(best, 0);
+            continue;
+        }
+        const int ext = current->pick_stage == STAGE_QUIET_CHECKS || gives_check<Us>(m) ? 1 : 0;
+        const int full = depth + ext - 2;
+        int d = full;
+        if (is_quiet(m)) {
+            if (ext == 0) {
+                if (current->pick_stage == STAGE_QUIETS) {
+                    if (count > lmp) {
+                        current->pick_flags |= 1;
+                        continue;
+                    }
+                    if (depth >= 6 && count > 3) d = std::max(3, full - floor_log2(count));
+                }
+                const int g = gain_of(m);
+                v = eval + 10 + g;
+                if (v < beta && depth <= 3) {
+                    best = std::max(best, v);
+                    continue;
+                }
+                if (count > 6) {
+                    v = g - 2 * count + nf;
+                    if (v < beta && depth <= 19) {
+                        best = std::max(best, v);
+                        continue;
+                    }
+                }
+            }
+            if (depth <= 9 && !see_ok<Us>(m, -50)) continue;
+        }
+        v = search_move_zw<Us>(m, beta, d, full, ext, child_bit);
+        if (v > best) {
+            best = v;
+            if (v >= beta) return v;
+        }
+        child_bit = SF_SKIP_NULL;
+    }
+
+    // 5.
+    return best;
+}
+
+// The same question for a node in check: its evasions, generated with the
+// capture_targets the caller left, minus the move in SF_MOVE.
+template <Color Us>
+int search_excluded_evasions(int beta, int depth, SearchFlags flags) {
+    // 1. Entry tests.
+    if (depth < 2) return quiesce_evasions<Us>(beta - 1, beta, 1, flags);
+    int v;
+    if (zw_entry_ends(beta, flags, &v)) return v;
+    const Move excluded = flags & SF_MOVE;
+    const int eval = current->eval;
+
+    // 2. Evasions.
+    const uint32_t* end = collect_evasions<Us>(current->moves);
+    if (end == current->moves) return beta - 1;
+
+    // 3.
+    int best = beta - 1;
+    const int lmp = depth * depth / 6 + 3;
+    const Move reverse = reverse_move(beta > 0);
+    score_quiets(current->moves);
+    current->pick_cursor = 0;
+
+    // 4. The move loop; a forced reply earns no extension here.
+    SearchFlags child_bit = flags & SF_SKIP_NULL;
+    int count = 0;
+    Move m;
+    while ((m = pick_best()) != 0) {
+        if (m == excluded || !is_legal<Us>(m)) continue;
+        ++count;
+        if (m == reverse) {
+            best = std::max(best, 0);
+            continue;
+        }
+        const bool checks = gives_check<Us>(m);
+        const int ext = checks ? 1 : 0;
+        const int full = depth + ext - 2;
+        int d = full;
+        if (!checks && is_quiet(m)) {
+            if (count > lmp) continue;
+            v = eval + 10 + gain_of(m);
+            if (v < beta && depth <= 3) {
+                best = std::max(best, v);
+                continue;
+            }
+            if (depth >= 6 && count >= 2) d = std::max(3, full - 1 - floor_log2(count));
+        }
+        v = search_move_zw<Us>(m, beta, d, full, ext, child_bit);
+        if (v > best) {
+            best = v;
+            if (v >= beta) return v;
+        }
+        child_bit = SF_SKIP_NULL;
+    }
+
+    // 5.
+    return best;
+}
+
+template int search_excluded<White>(int, int, SearchFlags);
+template int search_excluded<Black>(int, int, SearchFlags);
+template int search_excluded_evasions<White>(int, int, SearchFlags);
+template int search_excluded_evasions<Black>(int, int, SearchFlags);

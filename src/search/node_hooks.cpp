@@ -1,0 +1,28 @@
+// The node hooks: the bridge from the node searches to the shared node
+// count, this process's signals and the input poll.
+#include "board/board.h"
+#include "engine/process_state.h"
+#include "root/time_control.h"
+#include "search/search.h"
+#include "smp/shared_area.h"
+
+uint64_t flushed_nodes;
+uint64_t polled_nodes;
+
+// Every 16 nodes: flush the node count into the shared total, check this
+// process's signals and the go nodes limit; every 16384 nodes in the main
+// process: poll the input and the clock. Leaves by a jump when the search
+// must end.
+void node_hooks() {
+    if (nodes - flushed_nodes >= 16) {
+        shared_add_nodes(nodes - flushed_nodes);
+        flushed_nodes = nodes;
+        child_loop(1);
+        if (node_limit != 0 && __atomic_load_n(&shared_area->total_nodes, __ATOMIC_RELAXED) >= node_limit)
+            abort_search();
+    }
+    if (is_main && nodes - polled_nodes > 16384) {
+        polled_nodes = nodes;
+        check_input(1);
+    }
+}

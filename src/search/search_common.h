@@ -1,0 +1,184 @@
+// Small helpers the node searches share: the entry tests, the reverse-move
+// rule, the quiet-move test, the gain lookup and the pawn tests near
+// promotion. Private to src/search.
+#pragma once
+
+#include <algorithm>
+
+#include "board/board.h"
+#include "board/make_move.h"
+#include "board/tables.h"
+#include "eval/evaluate.h"
+#include "movegen/history.h"
+#include "search/search.h"
+
+namespace search_detail {
+
+// Below ply 126 a node may still make moves (and a null move) without
+// running past the last ply record; deeper nodes only evaluate.
+constexpr int PLY_GUARD = 126;
+
+// Static evaluation of the current record, from the side to move's view.
+inline int static_eval() {
+    evaluate_position();
+    return current->eval;
+}
+
+// A move is quiet when it lands on an empty square and is neither en passant
+// nor a promotion; castling counts as quiet.
+inline bool is_quiet(Move m) {
+    return pos.board[move_to(m)] == EMPTY && !is_ep_or_promotion(m);
+}
+
+// Learned evaluation gain of a quiet move of the piece on its from-square.
+inline int gain_of(Move m) {
+    return gain[pos.board[move_from(m)]][m & 0xfff];
+}
+
+inline int floor_log2(int n) { return 31 - __builtin_clz(unsigned(n)); }
+
+// Squares attacked by side C in the evaluated current record.
+template <Color C>
+inline Bitboard attacks_by() {
+    return C == White ? current->white_attacks : current->black_attacks;
+}
+
+// Pieces standing alone between an enemy slider and the king of side C.
+template <Color C>
+inline Bitboard king_blockers() {
+    return C == White ? current->white_king_blockers : current->black_king_blockers;
+}
+
+// The opponent's pawns one step from promotion.
+template <Color Us>
+inline Bitboard their_seventh_rank_pawns() {
+    constexpr Color Them = opponent(Us);
+    constexpr Bitboard Seventh = Them == White ? rank_mask(6) : rank_mask(1);
+    return pos.bb[PAWN + Them] & Seventh;
+}
+
+// The opponent has a pawn on its seventh rank that can step forward.
+template <Color Us>
+inline bool their_pawn_may_promote() {
+    constexpr Color Them = opponent(Us);
+    const Bitboard p = their_seventh_rank_pawns<Us>();
+    const Bitboard ahead = Them == White ? p << 8 : p >> 8;
+    return (ahead & ~occupancy()) != 0;
+}
+
+// The move that takes back the side to move's own previous move, or 0. It
+// only hands the opponent a repetition, so it is not searched when the node's
+// lower window bound is not negative (window_ok). The root record has no
+// predecessor and therefore no such move.
+inline Move reverse_move(bool window_ok) {
+    if (!window_ok || current == ply_stack || current->fifty < 2) return 0;
+    const Move p = (current - 1)->move;
+    if (p == 0 || move_flag(p) != 0 || pos.board[move_from(p)] != EMPTY) return 0;
+    return make_move_value(move_to(p), move_from(p));
+}
+
+// Draw tests every search runs on entry: the fifty-move rule and repetition.
+inline bool is_draw_on_entry() {
+    return current->fifty > 100 || is_repetition();
+}
+
+// Entry tests of the zero-window searches after the depth test: the node
+// ends with *score when they decide it. The draw and mate-distance tests run
+// only with SF_DRAW_TESTS; past the ply guard the node always ends with its
+// static evaluation.
+inline bool zw_entry_ends(int beta, SearchFlags flags, int* score) {
+    const int ply = current_ply();
+    if (flags & SF_DRAW_TESTS) {
+        if (beta <= ply - MATE) { *score = beta; return true; }
+        if (MATE - ply < beta) { *score = beta - 1; return true; }
+        if (ply > PLY_LIMIT) { *score = static_eval(); return true; }
+        if (is_draw_on_entry()) { *score = 0; return true; }
+    }
+    if (ply >= PLY_GUARD) { *score = static_eval(); return true; }
+    return false;
+}
+
+// Adds one try (and a cutoff when cutoff is set) to the history of the move
+// in list entry e, for the piece on its from-square.
+inline void count_history(uint32_t e, bool cutoff) {
+    const Move m = e & 0xffff;
+    history_count(history[pos.board[move_from(m)]][move_to(m)], cutoff);
+}
+
+// Capture-target ladder: each threshold eval + margin that is not above
+// alpha removes the next class of opponent pieces from capture_targets, so
+// that hopeless captures are never generated. Returns the threshold of the
+// last step taken, or best when none was.
+template <Color Us>
+inline int capture_ladder(int eval, int alpha, int best) {
+    constexpr Color Them = opponent(Us);
+    constexpr int margin[4] = {200, 500, 700, 1400};
+    const Bitboard classes[4] = {
+        pos.bb[PAWN + Them],
+        pos.bb[KNIGHT + Them] | pos.bb[BISHOP_LIGHT + Them] | pos.bb[BISHOP_DARK + Them],
+        pos.bb[ROOK + Them],
+        pos.bb[QUEEN + Them],
+    };
+    for (int i = 0; i < 4; ++i) {
+        const int t = eval + margin[i];
+        if (t > alpha) break;
+        current->capture_targets &= ~classes[i];
+        best = t;
+    }
+    return best;
+}
+
+// Searches move m of a zero-window node at depth d and, when that reduced
+// search reaches beta, again at full depth. child_bit is the node's child
+// bit; the first child receives it inverted. Returns the node's view.
+template <Color Us>
+inline int search_move_zw(Move m, int beta, int d, int full, int ext, SearchFlags child_bit) {
+    constexpr Color Them = opponent(Us);
+    make_move<Us>(m);
+    int v = -search_zw<Them>(1 - beta, d, (SearchFlags(ext | 0x70) << 16) | (child_bit ^ SF_SKIP_NULL));
+    if (v >= beta && d < full) v = -search_zw<Them>(1 - beta, full, SearchFlags(ext | 0xf0) << 16);
+    unmake_move<Us>(m);
+    return v;
+}
+
+// Extension limits of the singular test, from the extension the move into
+// the node received: stacked extensions are granted less and less.
+inline int max_extension(SearchFlags flags) {
+    const int e = flags_ext(flags);
+    return e == 0 ? 3 : e == 1 ? 2 : 1;
+}
+inline int first_extension(SearchFlags flags) { return flags_ext(flags) == 0 ? 2 : 1; }
+
+template <Color Us, bool InCheck>
+inline int excluded_search(int beta, int depth, Move m) {
+    if constexpr (InCheck)
+        return search_excluded_evasions<Us>(beta, depth, m);
+    else
+        return search_excluded<Us>(beta, depth, m);
+}
+
+// Singular extension of the hash move of a zero-window node: when its lower
+// bound holds at beta and no other move reaches beta lowered by a margin at a
+// reduced depth, the hash move is extended (more when a wider margin holds
+// too). Returns the extension, at least ext.
+template <Color Us, bool InCheck>
+inline int zw_singular_extension(Move hash_move, int ext, int beta, int depth, SearchFlags flags,
+                                 int low_score, int low_depth) {
+    if (depth < 16) return ext;
+    const int maxext = max_extension(flags);
+    if (ext >= maxext) return ext;
+    const int vd = depth - std::min(depth / 2, 12);
+    if (low_score < beta || vd > low_depth) return ext;
+    // A move already extended that far counts as having failed low at m1.
+    const int e1 = first_extension(flags);
+    if (ext < e1) {
+        const int m1 = beta - std::min(depth / 2, 16);
+        if (excluded_search<Us, InCheck>(m1, vd, hash_move) >= m1) return ext;
+        ext = e1;
+    }
+    const int m2 = beta - std::min(depth, 32);
+    if (excluded_search<Us, InCheck>(m2, vd, hash_move) < m2) ext = maxext;
+    return ext;
+}
+
+}  // namespace search_detail

@@ -1,0 +1,218 @@
+// The principal-variation search: full window, exact scores, the PV hash.
+#include "board/move_tests.h"
+#include "engine/uci.h"
+#include "movegen/generators.h"
+#include "movegen/picker.h"
+#include "search/search_common.h"
+#include "search/tt.h"
+
+using namespace search_detail;
+
+namespace {
+
+constexpr int PV_LIST_SIZE = 256;
+
+}  // namespace
+
+// Exact value of a principal-variation node, window (alpha, beta). After a
+// full search the result is never below alpha; the entry tests, mate,
+// stalemate and the PV-hash answer return their own values. Leaves in the
+// node's best_move the last move that raised alpha, else the hash move, else 0.
+template <Color Us>
+int search_pv(int alpha, int beta, int depth, SearchFlags flags) {
+    constexpr Color Them = opponent(Us);
+
+    // 1. Quiescence below one ply, then the entry tests.
+    if (depth < 2) return quiesce<Us>(alpha, beta, 1, QUIESCE_CHILD_FLAGS);
+    const int ply = current_ply();
+    if (beta <= ply - MATE || MATE - ply <= alpha) return alpha;
+    if (ply > PLY_LIMIT) return static_eval();
+    if (is_draw_on_entry()) return 0;
+    const int alpha0 = alpha;
+
+    // 2.
+    current->best_move = 0;
+    Move hash_move = 0;
+    int hash_score = -MATE;
+    int hash_depth = -1;
+
+    // 3. PV hash: copied into the main table, so that zero-window searches
+    // see it too, and with the PV Hash option an answer of its own.
+    if (PvEntry* pe = pv_probe(current->key)) {
+        pe->generation = tt_generation;
+        const PvEntry e = *pe;
+        tt_store_lower(e.move, e.score, e.depth);
+        tt_store_upper(e.score, e.depth);
+        if (e.depth >= depth && pv_hash_option) {
+            if (e.move) current->best_move = e.move;
+            return e.score;
+        }
+        if (e.move) {
+            hash_move = e.move;
+            current->best_move = e.move;
+            hash_score = e.score;
+            hash_depth = e.depth;
+        }
+    }
+
+    // 4. Main hash: a deeper lower bound's move; a PV node never returns here.
+    if (TtEntry* te = tt_probe(current->key)) {
+        te->generation = tt_generation;
+        const TtEntry e = *te;
+        if (e.move && e.lower_depth > hash_depth) {
+            hash_move = e.move;
+            current->best_move = e.move;
+            hash_depth = e.lower_depth;
+            if (e.lower_depth != 0) hash_score = e.lower_score;
+        }
+    }
+
+    // 5.
+    evaluate_position();
+
+    // 6. Internal iterative deepening, unless the hash move is fresh and good.
+    if (depth >= 6) {
+        int iid_depth = 0;
+        if (hash_move == 0)
+            iid_depth = depth - 2;
+        else if (hash_score < alpha || hash_depth < depth - 8)
+            iid_depth = depth - 4;
+        if (iid_depth) {
+            hash_score = search_pv<Us>(alpha, beta, iid_depth, 0);
+            hash_depth = iid_depth;
+            if (current->best_move) hash_move = Move(current->best_move);
+        }
+    }
+
+    // 7. Picker set-up; in check, no evasion is mate.
+    const bool check = in_check<Us>();
+    int single = 0;
+    if (check) {
+        current->capture_targets = ALL_SQUARES;
+        const int mated = ply - MATE;
+        alpha = std::max(alpha, mated);
+        const uint32_t* end = collect_evasions<Us>(current->moves);
+        if (end == current->moves) return mated;
+        if (end - current->moves == 1) single = 2;
+        current->pick_stage = STAGE_EVASIONS;
+    } else {
+        current->pick_stage = STAGE_CAPTURES;
+        current->pick_flags = 0;
+    }
+
+    // 8. The whole list at once, each move with the stage that produced it:
+    // the singular test reuses this node's own move list.
+    uint16_t list[PV_LIST_SIZE];
+    uint8_t stage[PV_LIST_SIZE];
+    int n = 0;
+    for (Move m; n < PV_LIST_SIZE && (m = next_move<Us>()) != 0; ++n) {
+        list[n] = uint16_t(m);
+        stage[n] = current->pick_stage;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (list[i] != hash_move) continue;
+        const uint8_t s = stage[i];
+        for (int j = i; j > 0; --j) {
+            list[j] = list[j - 1];
+            stage[j] = stage[j - 1];
+        }
+        list[0] = uint16_t(hash_move);
+        stage[0] = s;
+        break;
+    }
+
+    // 9. The moves in list order.
+    const Move reverse = reverse_move(alpha >= 0);
+    int count = 0;
+    int late = 0;
+    int others_bound = 0;
+    int others_depth = 0;
+    for (int i = 0; i < n; ++i) {
+        const Move m = list[i];
+        if (!is_legal<Us>(m)) continue;
+        ++count;
+        if (m != hash_move) ++late;
+        if (m == reverse) continue;
+        const bool checks = gives_check<Us>(m);
+        int ext = checks ? 2 : single;
+
+        // Singular test of the hash move: the others searched against a
+        // lowered bound at a reduced depth.
+        if (m == hash_move && depth >= 12) {
+            const int maxext = max_extension(flags);
+            const int vd = depth - std::min(depth / 2, 12);
+            if (ext < maxext && hash_score > alpha && hash_depth >= vd) {
+                const int e1 = first_extension(flags);
+                bool failed_low = true;   // an extension of e1 already counts as failed low
+                if (ext < e1) {
+                    const int m1 = hash_score - std::min(depth / 2, 16);
+                    const int g = check ? search_excluded_evasions<Us>(m1, vd, hash_move)
+                                        : search_excluded<Us>(m1, vd, hash_move);
+                    if (g >= m1) {
+                        failed_low = false;
+                    } else {
+                        ext = std::max(ext, e1);
+                        others_depth = vd;
+                        others_bound = m1 - 1;
+                    }
+                }
+                if (failed_low) {
+                    const int m2 = hash_score - std::min(depth, 32);
+                    const int g2 = check ? search_excluded_evasions<Us>(m2, vd, hash_move)
+                                         : search_excluded<Us>(m2, vd, hash_move);
+                    if (g2 < m2) {
+                        ext = std::max(ext, maxext);
+                        others_depth = vd;
+                        others_bound = m2 - 1;
+                    }
+                }
+            }
+        }
+
+        // Late quiet moves of the quiet stage are reduced.
+        const int full = depth + ext - 2;
+        int d = full;
+        if (stage[i] == STAGE_QUIETS && !checks && late > 3 && depth >= 6 && ext == 0)
+            d = std::max(3, full - floor_log2(late));
+
+        int v;
+        make_move<Us>(m);
+        if (d < 2 || m == hash_move) {
+            v = -search_pv<Them>(-beta, -alpha, d, SearchFlags(ext) << 16);
+        } else {
+            v = -search_zw<Them>(-alpha, d, SearchFlags(ext | 0x70) << 16);
+            if (v > alpha && d > 1) v = -search_pv<Them>(-beta, -alpha, full, SearchFlags(ext) << 16);
+        }
+        unmake_move<Us>(m);
+
+        if (v > alpha) {
+            alpha = v;
+            current->best_move = m;
+            late = 0;
+            if (v >= beta) {
+                tt_store_lower(m, v, depth);
+                return v;
+            }
+        }
+    }
+
+    // 10. Stalemate: a draw at any depth, in both tables.
+    if (count == 0 && !check) {
+        tt_store_upper(0, 127);
+        tt_store_lower(0, 0, 127);
+        pv_store_draw();
+        return 0;
+    }
+
+    // 11.
+    tt_store_upper(alpha, depth);
+    if (alpha > alpha0) {
+        const Move bm = Move(current->best_move);
+        tt_store_lower(bm, alpha, depth);
+        pv_store(bm, alpha, depth, others_bound, bm == hash_move ? others_depth : 0);
+    }
+    return alpha;
+}
+
+template int search_pv<White>(int, int, int, SearchFlags);
+template int search_pv<Black>(int, int, int, SearchFlags);

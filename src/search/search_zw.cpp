@@ -1,0 +1,236 @@
+// Zero-window search of nodes off the principal variation whose side to move
+// is not in check: where almost all of the selectivity lives.
+#include "board/move_tests.h"
+#include "movegen/picker.h"
+#include "search/search_common.h"
+#include "search/tt.h"
+
+using namespace search_detail;
+
+namespace {
+
+// A refutation: stored as a lower bound (clamped to beta from depth 10 on)
+// and, for a quiet move, fed to the killers and the history, where every
+// quiet move handed out before it in the quiet stage earns one more try.
+int zw_cutoff(Move m, int v, int beta, int depth, SearchFlags flags, Move hash_move) {
+    current->best_move = m;
+    if (depth >= 10 && v > beta) v = beta;
+    tt_store_lower(m, v, depth);
+    if (is_quiet(m)) {
+        if (current->killers[0] != m && !(flags & SF_KEEP_KILLERS)) {
+            current->killers[1] = current->killers[0];
+            current->killers[0] = uint16_t(m);
+        }
+        count_history(m, true);
+        // The process model will skip this when the node has a split point,
+        // whose moves were not handed out in this order.
+        if (m != hash_move && current->pick_stage == STAGE_QUIETS) {
+            const int own = current->pick_cursor - 1;
+            for (int i = current->quiet_start; i < own; ++i) count_history(current->moves[i], false);
+        }
+    }
+    return v;
+}
+
+}  // namespace
+
+// Is the node worth at least beta? Window (beta - 1, beta); fail-soft below
+// depth 10, move-loop results clamped to [beta - 1, beta] from depth 10 on.
+// Leaves the refutation or the hash move (or 0) in the node's best_move and
+// updates killers and history at quiet cutoffs.
+template <Color Us>
+int search_zw(int beta, int depth, SearchFlags flags) {
+    constexpr Color Them = opponent(Us);
+
+    // 1. Node hooks, then the entry tests.
+    node_hooks();
+    if (depth < 2) return quiesce<Us>(beta - 1, beta, 1, flags);
+    int v;
+    if (zw_entry_ends(beta, flags, &v)) return v;
+
+    // 2. A move handed down by the caller is tried first.
+    Move hash_move = flags & SF_MOVE;
+    current->best_move = hash_move;
+    int low_score = -MATE, low_depth = -1;
+    int high_score = MATE, high_depth = 0;
+
+    // 3. Main hash probe: bounds deep enough end the node at once.
+    if (TtEntry* te = tt_probe(current->key)) {
+        te->generation = tt_generation;
+        const TtEntry e = *te;
+        if (e.upper_depth != 0) {
+            high_score = e.upper_score;
+            high_depth = e.upper_depth;
+            if (e.upper_score < beta && e.upper_depth >= depth) return e.upper_score;
+        }
+        if (e.move) {
+            hash_move = e.move;
+            current->best_move = e.move;
+            low_depth = e.lower_depth;
+            if (e.lower_depth != 0) low_score = e.lower_score;
+        }
+        if (e.lower_score >= beta && e.lower_depth >= depth) return e.lower_score;
+    }
+
+    // 4. A node expected to fail high lets its first child skip the null move.
+    SearchFlags child_bit = low_score >= beta ? SF_SKIP_NULL : (flags & SF_SKIP_NULL);
+
+    // 5. Evaluate unless the parent already did.
+    if (flags & SF_EVALUATE) evaluate_position();
+
+    // 6. In check: the evasion search takes the node over.
+    if (in_check<Us>()) return search_zw_evasions<Us>(beta, depth, (flags & SF_EXT) | hash_move | child_bit);
+    const int eval = current->eval;
+
+    // 7. Static pruning: far above beta at low depth, return the margin value,
+    // unless a pawn of the opponent is about to promote.
+    v = eval - 16 * depth - 90;
+    if (v >= beta && depth <= 13 && !their_seventh_rank_pawns<Us>()) return v;
+
+    // 8. Razoring: far below beta near the horizon, trust the quiescence.
+    if (eval + 50 < beta && depth <= 3) {
+        v = quiesce<Us>(beta - 1, beta, 1, hash_move | SF_PROBE);
+        return std::max(eval + 50, v);
+    }
+
+    // 9. Null move: pass and see whether beta still holds four plies shallower.
+    Bitboard threat = 0;
+    if (depth >= 4 && eval + 3 >= beta && !(flags & SF_SKIP_NULL) && beta > -MATE_BOUND &&
+        (pos.bb[Us] & ~pos.bb[PAWN + Us] & ~pos.bb[KING + Us]) &&
+        (depth >= 10 || !their_pawn_may_promote<Us>())) {
+        make_null_move();
+        v = -search_zw<Them>(1 - beta, depth - 8, SF_PROBE);
+        unmake_null_move();
+        if (v >= beta) {
+            tt_store_lower(0, v, depth);
+            return v;
+        }
+        // The opponent's answer to the pass names the piece it threatens. A
+        // null-move child that went straight to the quiescence left the
+        // record's older best move there; that stale square is used as it is.
+        const Move t = Move((current + 1)->best_move & 0xffff);
+        if (t != 0) {
+            const int victim = pos.board[move_to(t)];
+            if (victim != EMPTY && piece_color(victim) == Us) threat = bit(move_to(t));
+        }
+    }
+
+    // 10. Internal iterative deepening for a hash move worth trusting.
+    if (depth >= 12 && !(flags & SF_SKIP_NULL) &&
+        (hash_move == 0 || low_score < beta || low_depth < depth - 8) &&
+        (high_score >= beta || high_depth < depth - 8)) {
+        v = search_zw<Us>(beta, depth - 8, SF_PROBE | SF_KEEP_KILLERS);
+        if (v >= beta) {
+            if (current->best_move) hash_move = Move(current->best_move);
+            low_depth = depth - 8;
+            low_score = beta;
+        }
+    }
+
+    // 11.
+    int best = current_ply() - MATE;
+    int count = 0;
+    int futile = 0;
+
+    // 12. The hash move, with its singular extension.
+    if (hash_move && is_pseudo_legal<Us>(hash_move) && is_legal<Us>(hash_move)) {
+        count = 1;
+        int ext = gives_check<Us>(hash_move) ? 1 : 0;
+        // The extension granted here is what a split point of this node will
+        // record as its singular extension.
+        ext = zw_singular_extension<Us, false>(hash_move, ext, beta, depth, flags, low_score, low_depth);
+        make_move<Us>(hash_move);
+        v = -search_zw<Them>(1 - beta, depth + ext - 2, (SearchFlags(ext | 0x70) << 16) | (child_bit ^ SF_SKIP_NULL));
+        unmake_move<Us>(hash_move);
+        if (v > best) {
+            best = v;
+            if (v >= beta) return zw_cutoff(hash_move, v, beta, depth, flags, hash_move);
+        }
+        child_bit = SF_SKIP_NULL;
+    }
+
+    // 13. Loop preparation.
+    current->pick_stage = STAGE_CAPTURES;
+    current->pick_flags = 0;
+    const Move reverse = reverse_move(beta > 0);
+    const int lmp = depth * depth / 6 + 3;
+
+    // 14. Node futility: far below beta only captures and checks may help.
+    const int nf = eval + 70 + 8 * depth + 32 * std::max(0, depth - 7);
+    if (nf < beta && depth <= 19) {
+        current->pick_stage = STAGE_FUTILE;
+        futile = 1;
+        best = std::max(best, nf);
+        current->capture_targets = pos.bb[Them];
+        const int f2 = eval + 32 * depth + 200;
+        if (f2 < beta) {
+            best = std::max(best, f2);
+            current->capture_targets &= ~pos.bb[PAWN + Them];
+        }
+    }
+
+    // 15. Split point: with the process model, a node of depth >= 12 and
+    // process_count >= 2 opens its split point here. None is opened yet.
+
+    // 16. The move loop: every pruning test runs before the move is made.
+    Move m;
+    while ((m = next_move<Us>()) != 0) {
+        if (m == hash_move || !is_legal<Us>(m)) continue;
+        ++count;
+        if (m == reverse) {
+            best = std::max(best, 0);
+            continue;
+        }
+        const int ext = current->pick_stage == STAGE_QUIET_CHECKS || gives_check<Us>(m) ? 1 : 0;
+        const int full = depth + ext - 2;
+        int d = full;
+        if (is_quiet(m)) {
+            if (ext == 0) {
+                if (current->pick_stage == STAGE_QUIETS) {
+                    // Late-move pruning spares moves that answer the threat.
+                    if (count > lmp && !answers_threat<Us>(m, threat)) {
+                        current->pick_flags |= 1;
+                        continue;
+                    }
+                    if (depth >= 6 && count > 3) d = std::max(3, full - floor_log2(count));
+                }
+                const int g = gain_of(m);
+                v = eval + 10 + g;
+                if (v < beta && depth <= 3) {
+                    best = std::max(best, v);
+                    continue;
+                }
+                if (count > 6) {
+                    v = g - 2 * count + nf;
+                    if (v < beta && depth <= 19) {
+                        best = std::max(best, v);
+                        continue;
+                    }
+                }
+            }
+            if (depth <= 9 && !see_ok<Us>(m, -50)) continue;
+        }
+        // A split point, once open, takes (m, pick_stage, d, full, ext << 16)
+        // here instead of the search below.
+        v = search_move_zw<Us>(m, beta, d, full, ext, child_bit);
+        if (v > best) {
+            best = v;
+            if (v >= beta) return zw_cutoff(m, v, beta, depth, flags, hash_move);
+        }
+        child_bit = SF_SKIP_NULL;
+    }
+
+    // 17. No move at all and no futility: stalemate, a draw at any depth.
+    if (count == 0 && futile == 0) {
+        tt_store_upper(0, 127);
+        tt_store_lower(0, 0, 127);
+        return 0;
+    }
+    // The joint search of an open split point runs here.
+    if (depth >= 10 && best < beta - 1) best = beta - 1;
+    tt_store_upper(best, depth);
+    return best;
+}
+
+template int search_zw<White>(int, int, SearchFlags);
+template int search_zw<Black>(int, int, SearchFlags);
