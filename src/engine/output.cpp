@@ -1,0 +1,226 @@
+// Search output. The search keeps no principal variation of its own; the
+// lines are rebuilt by walking the two hash tables from the root.
+#include "engine/output.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "board/board.h"
+#include "board/make_move.h"
+#include "board/move_tests.h"
+#include "engine/position_command.h"
+#include "engine/uci.h"
+#include "eval/evaluate.h"
+#include "platform/clock.h"
+#include "platform/output.h"
+#include "root/iterate.h"
+#include "root/root_search.h"
+#include "root/time_control.h"
+#include "search/conventions.h"
+#include "search/tt.h"
+#include "smp/shared_area.h"
+
+uint16_t pv_moves[65];
+int pv_length;
+int pv_limit;
+char pending_report[128];
+
+namespace {
+
+constexpr int PV_MAX = 64;
+constexpr int SCORE_TEXT_SIZE = 24;   // "mate -16380" and any other int fit
+
+// The hash move of the current position: the deepest lower bound of the
+// main bucket, replaced by a strictly deeper PV entry.
+Move hash_move_for_pv() {
+    const uint64_t key = current->key;
+    const uint32_t lock = tt_lock(key);
+    Move best = 0;
+    int best_depth = -1;
+    const TtEntry* e = tt_bucket(key);
+    for (int i = 0; i < 4; ++i)
+        if (e[i].lock == lock && e[i].move != 0 && e[i].lower_depth > best_depth) {
+            best = e[i].move;
+            best_depth = e[i].lower_depth;
+        }
+    const PvEntry* p = pv_bucket(key);
+    int pv_depth = -1;
+    Move pv_move = 0;
+    for (int i = 0; i < 4; ++i)
+        if (p[i].lock == lock && p[i].move != 0 && p[i].depth > pv_depth) {
+            pv_move = p[i].move;
+            pv_depth = p[i].depth;
+        }
+    if (pv_move && pv_depth > best_depth) best = pv_move;
+    return best;
+}
+
+// Does the position after the move just played repeat one 4, 6, ... plies
+// back, within the fifty-move stretch?
+bool pv_repeats() {
+    const int fifty = current->fifty;
+    if (fifty <= 4) return false;
+    for (int i = 4; i < fifty && i <= key_history_count; i += 2)
+        if (key_history[key_history_count - i] == current->key) return true;
+    return false;
+}
+
+template <Color Us>
+void extract_pv_from() {
+    constexpr Color Them = opponent(Us);
+    if (pv_length >= (pv_limit < PV_MAX ? pv_limit : PV_MAX)) {
+        pv_moves[pv_length] = 0;
+        return;
+    }
+    const Move m = hash_move_for_pv();
+    evaluate_position();
+    // A torn or colliding entry can name any move; only one that can be
+    // played here may touch the board.
+    if (!m || !is_pseudo_legal<Us>(m) || !is_legal<Us>(m)) {
+        pv_moves[pv_length] = 0;
+        return;
+    }
+    pv_moves[pv_length++] = uint16_t(m);
+    make_move<Us>(m);
+    if (pv_repeats())
+        pv_moves[pv_length] = 0;
+    else
+        extract_pv_from<Them>();
+    unmake_move<Us>(m);
+}
+
+// The moves of pv_moves up to the first 0, in notation, blank-separated.
+void pv_text(char* out) {
+    int n = 0;
+    out[0] = 0;
+    for (int i = 0; i < PV_MAX && pv_moves[i]; ++i) {
+        if (i) out[n++] = ' ';
+        move_to_text(pv_moves[i], out + n);
+        n += int(std::strlen(out + n));
+    }
+}
+
+long long elapsed_ms() { return (long long)(tick_ms() - start_tick); }
+
+long long nodes_per_second() {
+    const long long elapsed = elapsed_ms();
+    if (elapsed <= 0) return 0;
+    return (long long)(shared_area->total_nodes * 1000 / uint64_t(elapsed));
+}
+
+}  // namespace
+
+// Extends pv_moves from the current position by hash moves until pv_limit,
+// a missing or unplayable move, or a repetition ends the line. Leaves the
+// board as it found it.
+void extract_pv() {
+    if (current->turn == White)
+        extract_pv_from<White>();
+    else
+        extract_pv_from<Black>();
+}
+
+// "cp N", or "mate N" in moves for scores beyond MATE_BOUND; out needs 24
+// bytes.
+void format_score(int score, char* out) {
+    if (score > MATE_BOUND)
+        std::snprintf(out, SCORE_TEXT_SIZE, "mate %d", (32761 - score) / 2);
+    else if (score < -MATE_BOUND)
+        std::snprintf(out, SCORE_TEXT_SIZE, "mate %d", -((score + 32761) / 2));
+    else
+        std::snprintf(out, SCORE_TEXT_SIZE, "cp %d", score);
+}
+
+// Prints one principal-variation line found with the window (alpha, beta)
+// at depth plies; expects the evaluated root record to be current.
+void print_info(int depth, int alpha, int beta, int score) {
+    if (verbose == 0) return;
+    int seldepth = 0;
+    while (seldepth < 126 && ply_stack[seldepth + 1].white_attacks != 0) ++seldepth;
+    const Move first = root_best_move ? root_best_move : root_moves[0].move;
+    if (!first) return;
+
+    pv_limit = PV_MAX;
+    pv_moves[0] = uint16_t(first);
+    pv_length = 1;
+    make_move_any(first);
+    extract_pv();
+    unmake_move_any(first);
+
+    char kind[SCORE_TEXT_SIZE], line[PV_MAX * 6 + 8];
+    format_score(score, kind);
+    pv_text(line);
+    const char* bound = score >= beta ? " lowerbound" : score <= alpha ? " upperbound" : "";
+    print_line("info depth %d seldepth %d score %s%s nodes %lld nps %lld pv %s\n", depth, seldepth, kind, bound,
+               (long long)shared_area->total_nodes, nodes_per_second(), line);
+}
+
+// Prints the multi-PV lines; lines after index searched were not searched
+// at this depth yet and carry the depth before.
+void print_multipv(int depth, int searched) {
+    if (verbose == 0 || multipv <= 0) return;
+    for (int i = 0; i < multipv && i < MAX_MULTIPV_LINES && multipv_lines[i]; ++i) {
+        const Move m = multipv_lines[i] & 0xffff;
+        const int score = int16_t(multipv_lines[i] >> 16);
+        pv_limit = PV_MAX - 1;
+        pv_length = 0;
+        std::memset(pv_moves, 0, sizeof pv_moves);
+        make_move_any(m);
+        extract_pv();
+        unmake_move_any(m);
+        std::memmove(pv_moves + 1, pv_moves, sizeof(uint16_t) * PV_MAX);
+        pv_moves[0] = uint16_t(m);
+
+        char kind[SCORE_TEXT_SIZE], line[PV_MAX * 6 + 8];
+        format_score(score, kind);
+        pv_text(line);
+        print_line("info multipv %d depth %d score %s nodes %lld nps %lld pv %s\n", i + 1,
+                   i > searched ? depth - 1 : depth, kind, (long long)shared_area->total_nodes,
+                   nodes_per_second(), line);
+    }
+}
+
+// Charges the move's time to the CPUTime clock and prints the final node
+// line and, when the last go still owes one, the bestmove line with a ponder
+// move from the hash tables. Leaves the root record current.
+void report_best_move() {
+    const int64_t clock = int64_t(cpu_time_clock) - elapsed_ms() + cpu_time_increment;
+    const int64_t kept = clock > cpu_time_increment ? clock : cpu_time_increment;
+    cpu_time_clock = int(kept > INT_MAX ? INT_MAX : kept < INT_MIN ? INT_MIN : kept);
+
+    if (verbose == 0) return;
+    print_line("info nodes %lld score cp %d\n", (long long)shared_area->total_nodes, root_best_score);
+    if (!bestmove_owed) return;
+
+    current = ply_stack;
+    evaluate_position();
+    const Color us = side_to_move();
+    Move best = root_best_move;
+    // The stored move may come from an older search; play only what is legal here.
+    if (best && (!is_pseudo_legal_any(best, us) ||
+                 !(us == White ? root_move_is_legal<White>(best) : root_move_is_legal<Black>(best))))
+        best = 0;
+    bestmove_owed = 0;
+    if (!best) {
+        print_line("bestmove (none)\n");
+        return;
+    }
+
+    pv_limit = 1;
+    pv_length = 0;
+    pv_moves[0] = 0;
+    make_move_any(best);
+    extract_pv();
+    unmake_move_any(best);
+    const Move ponder = pv_length > 0 ? pv_moves[0] : 0;
+
+    char best_text[8], ponder_text[8];
+    move_to_text(best, best_text);
+    if (ponder) {
+        move_to_text(ponder, ponder_text);
+        print_line("bestmove %s ponder %s\n", best_text, ponder_text);
+    } else {
+        print_line("bestmove %s\n", best_text);
+    }
+}

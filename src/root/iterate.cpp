@@ -1,0 +1,230 @@
+// The iterative deepening driver: one go command from the root set-up to the
+// bestmove line, with the PV-hash instant answer and the aspiration loop.
+#include "root/iterate.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "board/board.h"
+#include "board/move_tests.h"
+#include "engine/output.h"
+#include "engine/uci.h"
+#include "eval/evaluate.h"
+#include "platform/clock.h"
+#include "root/root_search.h"
+#include "root/time_control.h"
+#include "search/conventions.h"
+#include "search/search.h"
+#include "search/tt.h"
+#include "smp/shared_area.h"
+
+uint32_t root_best_move;
+int root_best_score;
+int previous_score;
+int last_depth = 128;
+int time_used;
+jmp_buf abort_context;
+
+namespace {
+
+void clear_ply_records() {
+    std::memset(static_cast<void*>(ply_stack + 1), 0, sizeof(PlyState) * (MAX_PLY - 1));
+}
+
+int elapsed_since_go() {
+    const uint64_t ms = tick_ms() - start_tick;
+    return ms > 0x7fffffff ? 0x7fffffff : int(ms);
+}
+
+void end_search() {
+    search_running = 0;
+    set_busy(own_slot(), 0);
+}
+
+// A go without any limit (bare, infinite or ponder) that runs out of depth
+// waits for "stop" or "ponderhit", which print the best move.
+bool waits_for_stop() { return infinite == 1 && max_depth >= 128; }
+
+bool mate_found(int score) {
+    return mate_limit > 0 && score > MATE_BOUND && (32761 - score) / 2 <= mate_limit;
+}
+
+// One iteration's score through the aspiration window around the last
+// iteration's score. A fail high also deepens the re-search by one ply.
+template <Color Us>
+int aspiration_search(int& depth) {
+    int delta = 16;
+    int alpha = previous_score - 16;
+    int beta = previous_score + 16;
+    while (delta < 512) {
+        const int score = root_search<Us>(alpha, beta, depth);
+        if (score <= alpha) {
+            alpha -= delta;
+            failed_low = 1;
+            delta *= 2;
+        } else if (score >= beta) {
+            beta += delta;
+            failed_low = 0;
+            delta *= 2;
+            first_move_held = 1;
+            best_changed = 0;
+            singular_level = 1;
+            last_depth = depth;
+            time_used = elapsed_since_go();
+            if (depth + 2 < max_depth) depth += 2;
+            check_input(0);
+            clear_ply_records();
+        } else {
+            return score;
+        }
+    }
+    return root_search<Us>(-MATE, MATE, depth);
+}
+
+// The PV-hash entry of the root, when it holds the first root move: its
+// score starts the iterations, and a search of the position before, deep
+// enough and long enough, lets the move be played at once. Returns the start
+// depth, or 0 when the move was played.
+template <Color Us>
+int consult_pv_hash() {
+    const uint64_t key = ply_stack[0].key;
+    const uint32_t lock = tt_lock(key);
+    const Move first = root_moves[0].move;
+    const PvEntry* bucket = pv_bucket(key);
+    const PvEntry* hit = nullptr;
+    for (int i = 0; i < 4 && !hit; ++i)
+        if (bucket[i].lock == lock && bucket[i].move == first && is_pseudo_legal<Us>(bucket[i].move))
+            hit = bucket + i;
+    if (!hit || hit->depth == 0 || multipv != 1) return 2;
+
+    const int hash_depth = hit->depth;
+    const int hash_score = hit->score;
+    const int others_depth = hit->others_depth;
+    const int others_bound = hit->others_bound;
+    root_best_score = hash_score;
+    previous_score = hash_score;
+    int start_depth = 2;
+    if (pv_hash_option == 1) {
+        print_info(hash_depth / 2, -MATE, MATE, hash_score);
+        start_depth = (hash_depth + 2) & ~1;
+    }
+
+    if (hash_depth >= last_depth - 8 && infinite == 0) {
+        // The previous search's time counts in full when it reached this
+        // depth, and half for every ply it fell short.
+        int64_t invested = time_used;
+        if (hash_depth < last_depth)
+            invested = int64_t(std::pow(0.5, (last_depth - hash_depth) / 2.0) * double(time_used));
+        if (invested < 0) invested = 0;
+        int64_t limit = soft_limit;
+        const int margin = hash_depth / 2 < 12 ? hash_depth / 2 : 12;
+        if (others_depth >= hash_depth - margin && others_bound < hash_score - 10)
+            limit = others_bound < hash_score - 20 ? int64_t(soft_limit) * 20 / 100 : int64_t(soft_limit) * 30 / 100;
+        if (invested >= limit) {
+            last_depth = 128;
+            time_used = 0;
+            report_best_move();
+            end_search();
+            return 0;
+        }
+    }
+    return start_depth;
+}
+
+// Everything of a go that may be abandoned by a jump to abort_context; runs
+// inside the frame that saved it.
+template <Color Us>
+[[gnu::noinline]] void search_root() {
+    if (infinite == 0 && root_move_count == 1) {
+        const int score = root_search<Us>(-MATE, MATE, 4);
+        last_depth = 128;
+        print_info(6, -MATE, MATE, score);
+        report_best_move();
+        end_search();
+        return;
+    }
+
+    score_dropped = 0;
+    previous_score = -MATE;
+    const int start_depth = consult_pv_hash<Us>();
+    if (start_depth == 0) return;
+
+    for (int depth = start_depth; depth < max_depth; depth += 2) {
+        clear_ply_records();
+        failed_low = 0;
+        first_move_held = 1;
+        best_changed = 0;
+        singular_level = 0;
+
+        int score;
+        if (multipv > 1)
+            score = multipv_root_search<Us>(depth);
+        else if (depth / 2 < 7)
+            score = root_search<Us>(-MATE, MATE, depth);
+        else
+            score = aspiration_search<Us>(depth);
+
+        last_depth = depth;
+        score_dropped = score < previous_score - 50;
+        previous_score = score;
+        time_used = elapsed_since_go();
+        check_input(0);
+        if (mate_found(score)) break;
+    }
+
+    end_search();
+    if (!waits_for_stop()) report_best_move();
+}
+
+}  // namespace
+
+// Runs one go command to its end for Us to move: expects the limits set and
+// search_running 1; leaves the root record current, search_running 0 and
+// this process idle, and has printed the bestmove unless the go waits for
+// "stop" or "ponderhit".
+template <Color Us>
+void iterate() {
+    ++tt_generation;
+    flushed_nodes = 0;
+    polled_nodes = 0;
+    nodes = 0;
+    if (is_main) shared_area->total_nodes = 0;
+    if (current != ply_stack) ply_stack[0] = *current;
+    current = ply_stack;
+    evaluate_position();
+    snapshot_position(&own_slot().split_points[0].position);
+    build_root_moves<Us>();
+    if (multipv > 1) {
+        std::memset(multipv_lines, 0, sizeof multipv_lines);
+        for (int i = 0; i < root_move_count && i < MAX_MULTIPV_LINES - 1; ++i) multipv_lines[i] = root_moves[i].move;
+    }
+
+    root_best_move = root_moves[0].move;
+    if (!root_best_move) {
+        // No legal move: "bestmove (none)", at once unless the go waits.
+        end_search();
+        if (!waits_for_stop()) report_best_move();
+        return;
+    }
+
+    if (_setjmp(abort_context) != 0) {
+        current = ply_stack;
+        restore_position(&own_slot().split_points[0].position, 0);
+        stop_split_points(0);
+        end_search();
+        report_best_move();
+        return;
+    }
+    search_root<Us>();
+}
+
+// iterate for the side to move of the current record.
+void iterate_any() {
+    if (current->turn == White)
+        iterate<White>();
+    else
+        iterate<Black>();
+}
+
+template void iterate<White>();
+template void iterate<Black>();

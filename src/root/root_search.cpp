@@ -1,0 +1,277 @@
+// The root: its own table of legal moves, ordered by how the moves fared in
+// the iterations before, and the principal-variation search over it.
+#include "root/root_search.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "board/board.h"
+#include "board/make_move.h"
+#include "board/move_tests.h"
+#include "board/tables.h"
+#include "engine/output.h"
+#include "engine/position_command.h"
+#include "engine/process_state.h"
+#include "engine/uci.h"
+#include "eval/evaluate.h"
+#include "movegen/picker.h"
+#include "platform/output.h"
+#include "root/iterate.h"
+#include "root/time_control.h"
+#include "search/search.h"
+#include "search/tt.h"
+
+int root_move_count;
+RootMove root_moves[MAX_ROOT_MOVES + 1];
+
+namespace {
+
+// Zeroes ply records 1..127, so that killers, seldepth marks and evaluation
+// keys of an earlier move's tree do not leak into the next one.
+void clear_ply_records() {
+    std::memset(static_cast<void*>(ply_stack + 1), 0, sizeof(PlyState) * (MAX_PLY - 1));
+}
+
+bool search_move_allowed(Move m) {
+    for (int i = 0; i < search_move_count; ++i)
+        if (search_moves[i] == m) return true;
+    return false;
+}
+
+// The root's own draw tests: the fifty-move rule and a repetition of the
+// game 4, 6, ... plies back.
+bool root_is_draw() {
+    const PlyState& r = ply_stack[0];
+    if (r.fifty > 100) return true;
+    if (r.fifty < 4) return false;
+    for (int i = 4; i <= r.fifty && i <= key_history_count; i += 2)
+        if (key_history[key_history_count - i] == r.key) return true;
+    return false;
+}
+
+// Stable selection by order key, highest first; then the keys restart with
+// 2 for the new first move.
+void order_root_moves() {
+    for (int p = 0; p < root_move_count; ++p) {
+        int best = p;
+        for (int j = p + 1; j < root_move_count; ++j)
+            if (root_moves[j].order > root_moves[best].order) best = j;
+        if (best != p) {
+            const RootMove chosen = root_moves[best];
+            std::memmove(root_moves + p + 1, root_moves + p, sizeof(RootMove) * size_t(best - p));
+            root_moves[p] = chosen;
+        }
+    }
+    for (int p = 0; p < root_move_count; ++p) root_moves[p].order = 0;
+    root_moves[0].order = 2;
+}
+
+int floor_log2(int n) { return 31 - __builtin_clz(unsigned(n)); }
+
+}  // namespace
+
+// Root legality for a pseudo-legal move of Us in the evaluated root record:
+// a pinned piece must stay on its line, and an en passant capture must not
+// open the king's rank to an enemy rook or queen.
+template <Color Us>
+int root_move_is_legal(Move m) {
+    constexpr Color Them = opponent(Us);
+    const PlyState& root = ply_stack[0];
+    const Bitboard blockers = Us == White ? root.white_king_blockers : root.black_king_blockers;
+    const Square king = king_square(Us);
+    const Square from = move_from(m), to = move_to(m);
+    if ((blockers & bit(from)) && !(line[king][from] & bit(to))) return 0;
+    if (is_en_passant(m) && rank_of(from) == rank_of(king)) {
+        const Bitboard straight = pos.bb[ROOK + Them] | pos.bb[QUEEN + Them];
+        if (straight & rank_mask(rank_of(king))) {
+            const Square victim = (from & 56) | (to & 7);
+            const Bitboard occ = occupancy() & ~bit(from) & ~bit(victim);
+            if (rook_attacks(king, occ) & straight) return 0;
+        }
+    }
+    return 1;
+}
+
+// Fills the root table for the evaluated root record: every legal move the
+// picker produces (only the searchmoves ones when a list is active), in
+// picker order with the hash move first, all order keys 0.
+template <Color Us>
+void build_root_moves() {
+    PlyState& root = ply_stack[0];
+    Move candidate = 0;
+    int candidate_depth = -1;
+    if (const TtEntry* e = tt_probe(root.key); e && e->move) {
+        candidate = e->move;
+        candidate_depth = e->lower_depth;
+    }
+    if (const PvEntry* p = pv_probe(root.key); p && p->move && (!candidate || p->depth > candidate_depth))
+        candidate = p->move;
+
+    root.pick_stage = in_check<Us>() ? STAGE_EVASIONS : STAGE_CAPTURES;
+    Move list[MAX_ROOT_MOVES];
+    int n = 0;
+    for (Move m; (m = next_move<Us>()) != 0;) {
+        if (!root_move_is_legal<Us>(m)) continue;
+        if (search_moves_active && !search_move_allowed(m)) continue;
+        if (n < MAX_ROOT_MOVES) list[n++] = m;
+    }
+    for (int i = 0; i < n; ++i)
+        if (candidate && list[i] == candidate) {
+            std::memmove(list + 1, list, sizeof(Move) * size_t(i));
+            list[0] = candidate;
+            break;
+        }
+
+    const int stored = n < MOVE_LIST_SIZE - 1 ? n : MOVE_LIST_SIZE - 1;
+    for (int i = 0; i < stored; ++i) root.moves[i] = list[i];
+    root.moves[stored] = 0;
+    std::memset(root_moves, 0, sizeof root_moves);
+    for (int i = 0; i < n; ++i) root_moves[i].move = list[i];
+    root_move_count = n;
+}
+
+// One iteration over the root table with the window (alpha, beta) at depth
+// half-plies: the first move with the full window, the others with a zero
+// window and a re-search when they beat alpha. Fail-hard below: returns
+// alpha when nothing beats it. Leaves the root record current.
+template <Color Us>
+int root_search(int alpha, int beta, int depth) {
+    constexpr Color Them = opponent(Us);
+    PlyState& root = ply_stack[0];
+    if (depth < 2) depth = 2;
+    if (root_moves[0].move == 0) return 0;
+    if (verbose) print_line("info depth %d\n", depth / 2);
+
+    order_root_moves();
+    if (root_is_draw()) return 0;
+
+    root.best_move = 0;
+    evaluate_position();
+    const int prev = previous_score;
+    const Move first = root_moves[0].move;
+    const bool root_in_check = in_check<Us>();
+    if (root_in_check) {
+        root.pick_stage = STAGE_EVASIONS;
+    } else {
+        root.pick_stage = STAGE_CAPTURES;
+        root.pick_flags = 0;
+    }
+
+    const int alpha0 = alpha;
+    const bool show_lines = depth >= 14 || input_is_console;
+    int searched = 0, late = 0;
+    int others_depth = 0, others_bound = 0;
+    RootMove table[MAX_ROOT_MOVES + 1];
+    std::memcpy(table, root_moves, sizeof table);
+
+    for (int i = 0; table[i].move; ++i) {
+        const Move m = table[i].move;
+        if (!root_move_is_legal<Us>(m)) continue;
+        ++searched;
+        clear_ply_records();
+        if (verbose) {
+            char text[8];
+            move_to_text(m, text);
+            std::snprintf(pending_report, sizeof pending_report, "info currmove %s currmovenumber %d\n", text,
+                          searched);
+        }
+        if (m != first) ++late;
+        const bool checks = gives_check<Us>(m);
+        int ext = checks ? 2 : 0;
+
+        // Singular test of the expected best move against the score of the
+        // last iteration, at a reduced depth.
+        if (m == first && depth >= 12) {
+            const int sd = depth - (depth / 2 < 12 ? depth / 2 : 12);
+            if (prev > alpha && depth - 2 >= sd) {
+                const int b1 = prev - (depth / 2 < 16 ? depth / 2 : 16);
+                const int t1 = root_in_check ? search_excluded_evasions<Us>(b1, sd, first)
+                                             : search_excluded<Us>(b1, sd, first);
+                if (t1 < b1) {
+                    ext = ext > 2 ? ext : 2;
+                    singular_level = 1;
+                    others_depth = sd;
+                    others_bound = b1 - 1;
+                    const int b2 = prev - (depth < 32 ? depth : 32);
+                    const int t2 = root_in_check ? search_excluded_evasions<Us>(b2, sd, first)
+                                                 : search_excluded<Us>(b2, sd, first);
+                    if (t2 < b2) {
+                        singular_level = 2;
+                        ext = 3;
+                        others_bound = b2 - 1;
+                    }
+                }
+            }
+        }
+
+        const int full = depth - 2 + ext;
+        int d = full;
+        const bool quiet = !is_ep_or_promotion(m) && pos.board[move_to(m)] == EMPTY;
+        if (quiet && !checks && late > 3 && depth >= 6 && ext == 0) {
+            const int r = floor_log2(late);
+            d = d - r > 3 ? d - r : 3;
+        }
+
+        make_move<Us>(m);
+        int v;
+        if (d > 1 && m != first)
+            v = -search_zw<Them>(-alpha, d, SearchFlags(ext + 0x70) << 16);
+        else
+            v = -search_pv<Them>(-beta, -alpha, d, SearchFlags(ext) << 16);
+        if (v > alpha && d > 1 && m != first) {
+            // A challenger: it stands as the best move while its re-search
+            // runs, so an abandoned search plays it.
+            root_moves[i + 1].order = 1;
+            first_move_held = 0;
+            const Move former = root_best_move;
+            root_best_move = m;
+            v = -search_pv<Them>(-beta, -alpha, full, SearchFlags(ext) << 16);
+            if (v <= alpha) root_best_move = former;
+        }
+        unmake_move<Us>(m);
+
+        if (v > alpha) {
+            if (m != first) {
+                root_moves[i].order = searched + 3;
+                best_changed = 1;
+            }
+            root_best_move = m;
+            root_best_score = v;
+            failed_low = 0;
+            tt_store_lower(m, v, depth);
+            if (show_lines) print_info(depth / 2, alpha0, beta, v);
+            alpha = v;
+            root.best_move = m;
+            if (v >= beta) {
+                tt_store_lower(m, v, depth);
+                return v;
+            }
+            late = 0;
+        } else if (m == first) {
+            failed_low = 1;
+            singular_level = 0;
+            if (show_lines) print_info(depth / 2, alpha0, beta, v);
+        }
+    }
+
+    if (searched == 0 && !root_in_check) {
+        tt_store_upper(0, 127);
+        tt_store_lower(0, 0, 127);
+        pv_store_draw();
+        return 0;
+    }
+    tt_store_upper(alpha, depth);
+    if (alpha > alpha0) {
+        const Move best = root.best_move;
+        tt_store_lower(best, alpha, depth);
+        pv_store(best, alpha, depth, others_bound, best == first ? others_depth : 0);
+    }
+    return alpha;
+}
+
+template int root_move_is_legal<White>(Move);
+template int root_move_is_legal<Black>(Move);
+template void build_root_moves<White>();
+template void build_root_moves<Black>();
+template int root_search<White>(int, int, int);
+template int root_search<Black>(int, int, int);

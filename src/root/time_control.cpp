@@ -1,0 +1,141 @@
+// Search limits, the clock decisions of the driver and the input poll that
+// keeps the engine responsive while it searches.
+#include "root/time_control.h"
+
+#include <climits>
+#include <csetjmp>
+
+#include "engine/output.h"
+#include "engine/uci.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/output.h"
+#include "root/iterate.h"
+#include "smp/shared_area.h"
+
+int search_running;
+int stop_requested;
+int infinite = 1;
+int hard_limit;
+int soft_limit;
+int max_depth = 128;
+int movetime_mode;
+uint64_t node_limit;
+int mate_limit;
+int bestmove_owed;
+uint64_t start_tick;
+uint64_t last_report_tick;
+int cpu_time_clock = 0x1fffffff;
+int cpu_time_increment = 0x1fffffff;
+int score_dropped;
+int failed_low;
+int best_changed;
+int first_move_held;
+int singular_level;
+int poll_input = 1;
+
+uint32_t search_moves[MAX_SEARCH_MOVES];
+int search_move_count;
+int search_moves_active;
+
+namespace {
+
+// The clock of a GUI can hold any 32-bit value, so products are formed in
+// 64 bits and only the final limits are brought back into range.
+int to_limit(int64_t v) {
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return int(v);
+}
+
+constexpr int CPU_TIME_UNSET = 0x1fffffff;
+
+}  // namespace
+
+// Turns the side to move's clock into hard_limit and soft_limit. The first
+// call after a reset also seeds the engine-kept clock of the CPUTime mode.
+void allocate_time(int time, int inc, int movestogo, int movetime) {
+    if (cpu_time_clock == CPU_TIME_UNSET) {
+        cpu_time_clock = time / 10;
+        cpu_time_increment = inc / 10;
+    }
+    int64_t t = time, i = inc;
+    if (cpu_time_option == 1) {
+        t = cpu_time_clock;
+        i = cpu_time_increment;
+    }
+
+    int64_t mtg = movestogo != 0 ? (movestogo - 1 > 1 ? int64_t(movestogo) - 1 : 1) : 29;
+    if (mtg > 29) mtg = 29;
+
+    // Keep a reserve of half the clock, at most a second.
+    const int64_t reserve = t / 2 < 1000 ? t / 2 : 1000;
+    t = t - reserve > 0 ? t - reserve : 0;
+
+    hard_limit = to_limit(t / 3);
+    int64_t soft = (t + mtg * i) / mtg;
+    if (soft > t) soft = t;
+    if (ponder_option == 1) soft = soft * 120 / 100;
+    soft_limit = to_limit(soft);
+
+    // With a fixed move time only the hard limit may end the search.
+    if (movetime_mode == 1) {
+        hard_limit = movetime;
+        soft_limit = to_limit(int64_t(movetime) * 100);
+    }
+}
+
+// The stop decision, inside the tree (hard limit only) or between
+// iterations, where the flags of the last iteration shorten or stretch the
+// time the move may take. Returns 1 when the search must end.
+int time_is_up(int64_t elapsed, int in_tree) {
+    if (infinite == 1) return 0;
+    if (elapsed > hard_limit) return 1;
+    if (in_tree == 1) return 0;
+    if (2 * elapsed > hard_limit && movetime_mode == 0) return 1;
+    if (score_dropped) return 0;
+    const int64_t soft = soft_limit;
+    if (elapsed > soft) return 1;
+    if (best_changed || failed_low) return 0;
+    if (100 * elapsed > 70 * soft) return 1;
+    if (first_move_held == 0) return 0;
+    if (100 * elapsed > 60 * soft) return 1;
+    if (singular_level < 1) return 0;
+    if (100 * elapsed > 30 * soft) return 1;
+    if (singular_level < 2) return 0;
+    return 100 * elapsed > 20 * soft ? 1 : 0;
+}
+
+// Executes every command line that has arrived, prints the pending currmove
+// report now and then, and ends the search when a command, the clock or the
+// node limit asks for it. Returns only when the search may go on.
+void check_input(int in_tree) {
+    if (stop_requested == 1) abort_search();
+
+    if (poll_input) {
+        while (input_line_pending()) {
+            uci_loop();
+            if (stop_requested == 1) abort_search();
+        }
+    }
+
+    const uint64_t tick = tick_ms();
+    const int64_t elapsed = int64_t(tick - start_tick);
+    if (verbose == 1 && elapsed > 5000 && tick - last_report_tick > 1000) {
+        last_report_tick = tick;
+        if (pending_report[0]) {
+            print_line("%s", pending_report);
+            pending_report[0] = 0;
+        }
+    }
+
+    if (node_limit && shared_area->total_nodes >= node_limit) abort_search();
+    if (time_is_up(elapsed, in_tree)) abort_search();
+}
+
+// Abandons the running search: the driver's saved context receives the jump
+// and restores the root.
+void abort_search() {
+    stop_requested = 1;
+    _longjmp(abort_context, 1);
+}
