@@ -75,7 +75,7 @@ uint8_t decide_lone_king(Square p, Square w, Square b) {
 // The pawn side to move, for every lone-king square b of the row (p, w) at
 // once: won as soon as one move reaches a win, drawn when no move wins and
 // none is still undecided. Returns the squares b where a move wins and those
-// where some move is still undecided.
+// where some move is still undecided. Needs a pawn on ranks 2 to 7.
 RowSets pawn_side_moves(Square p, Square w) {
     RowSets r = {0, 0};
     // King moves to w2, not next to the lone king (b is not adjacent to w2)
@@ -117,7 +117,10 @@ long decide_half(int t) {
             Bitboard open = row_sets(row).open;
             if (!open) continue;
             met += popcount_sw(open);
-            RowSets pawn_side = t == 0 ? pawn_side_moves(p, w) : RowSets{0, 0};
+            // Back-rank pawn rows are drawn entry by entry below; their pawn
+            // has no square in front.
+            bool on_board_rows = p >= 8 && p <= 55;
+            RowSets pawn_side = t == 0 && on_board_rows ? pawn_side_moves(p, w) : RowSets{0, 0};
             while (open) {
                 Square b = pop_lsb(open);
                 if (trivially_drawn(t, p, w, b))
