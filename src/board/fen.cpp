@@ -10,8 +10,8 @@
 
 namespace {
 
-// Read position over a FEN text that never moves past the terminating NUL,
-// so a short or damaged text reads as zeros from its end on.
+// Read position in a FEN text. It never moves past the terminating NUL, so a
+// short or damaged text reads as zeros from its end on.
 struct FenCursor {
     const unsigned char* p;
     unsigned char peek() const { return *p; }
@@ -28,14 +28,15 @@ void read_placement(FenCursor& c) {
             if (ch == 0) return;
             c.skip();
             if (ch <= '8') {
+                // A digit skips empty squares. The other characters up to '8'
+                // (only in a damaged text) move the counter back; the floor
+                // keeps a long run of them from overflowing it.
                 file += ch - '0';
-                // Only a damaged text goes below zero; the floor keeps a long
-                // run of such characters from overflowing the counter.
                 if (file < -64) file = -64;
                 continue;
             }
-            // Characters below '0' move the counter back; such squares lie off
-            // the board and are dropped rather than stored.
+            // A piece left of the a-file, where only a damaged text can put
+            // one, is dropped rather than stored on another square.
             if (file >= 0) {
                 const Square s = rank * 8 + file;
                 int code = fen_piece[ch];
