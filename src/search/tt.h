@@ -39,6 +39,10 @@ extern int hash_mask;
 extern PvEntry* pv_base;
 extern uint16_t tt_generation;
 
+// Set by every store; cleared when a table is zeroed or freshly mapped.
+extern bool main_hash_dirty;
+extern bool pv_hash_dirty;
+
 inline TtEntry* tt_bucket(uint64_t key) { return hash_base + ((key >> 32) & uint32_t(hash_mask)); }
 inline PvEntry* pv_bucket(uint64_t key) { return pv_base + ((key >> 32) & PV_HASH_MASK); }
 inline uint32_t tt_lock(uint64_t key) { return uint32_t(key); }
