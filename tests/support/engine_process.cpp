@@ -52,9 +52,10 @@ EngineProcess::~EngineProcess() {
     }
 }
 
-void EngineProcess::send(const std::string& line) {
+void EngineProcess::send(const std::string& line) { send_raw(line + "\n"); }
+
+void EngineProcess::send_raw(const std::string& text) {
     if (to_engine_ < 0) return;
-    std::string text = line + "\n";
     const char* p = text.data();
     size_t left = text.size();
     while (left > 0) {

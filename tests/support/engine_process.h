@@ -13,6 +13,7 @@ public:
     EngineProcess& operator=(const EngineProcess&) = delete;
 
     void send(const std::string& line);          // a line feed is added
+    void send_raw(const std::string& text);      // written as it is
     void close_input();
 
     // Next output line, or nothing when timeout_ms passes or the output ends.
