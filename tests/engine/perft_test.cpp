@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "board/board.h"
+#include "engine/perft.h"
+#include "eval/evaluate.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+constexpr const char* KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
+constexpr const char* POSITION3 = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -";
+constexpr const char* POSITION4 = "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1";
+constexpr const char* POSITION4_MIRRORED = "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1";
+constexpr const char* POSITION5 = "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8";
+constexpr const char* POSITION6 = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
+
+struct PerftCase {
+    const char* fen;
+    int depth;
+    uint64_t count;
+};
+
+// Published counts of the usual perft positions at shallow depths.
+constexpr PerftCase CASES[] = {
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 1, 20},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 2, 400},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 3, 8902},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 4, 197281},
+    {KIWIPETE, 1, 48},
+    {KIWIPETE, 2, 2039},
+    {KIWIPETE, 3, 97862},
+    {POSITION3, 1, 14},
+    {POSITION3, 2, 191},
+    {POSITION3, 3, 2812},
+    {POSITION3, 4, 43238},
+    {POSITION4, 1, 6},
+    {POSITION4, 2, 264},
+    {POSITION4, 3, 9467},
+    {POSITION4_MIRRORED, 1, 6},
+    {POSITION4_MIRRORED, 2, 264},
+    {POSITION4_MIRRORED, 3, 9467},
+    {POSITION5, 1, 44},
+    {POSITION5, 2, 1486},
+    {POSITION5, 3, 62379},
+    {POSITION6, 1, 46},
+    {POSITION6, 2, 2079},
+    {POSITION6, 3, 89890},
+};
+
+class PerftTest : public ::testing::TestWithParam<PerftCase> {
+protected:
+    static void SetUpTestSuite() { init_engine_for_tests(); }
+};
+
+TEST_P(PerftTest, MatchesPublishedCount) {
+    const PerftCase& c = GetParam();
+    setup_fen(c.fen);
+    EXPECT_EQ(perft(c.depth), c.count) << c.fen << " depth " << c.depth;
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, PerftTest, ::testing::ValuesIn(CASES));
+
+TEST(Perft, DepthZeroIsOneLeaf) {
+    init_engine_for_tests();
+    setup_fen(KIWIPETE);
+    EXPECT_EQ(perft(0), 1u);
+}
+
+// perft evaluates every position it visits, which teaches the gain table;
+// the search must find the table and the node counter as they were.
+TEST(Perft, LeavesGainTableAndNodeCountAlone) {
+    init_engine_for_tests();
+    setup_fen(KIWIPETE);
+    std::memset(gain, 0, sizeof gain);
+    gain[KNIGHT][0x123] = 77;
+    nodes = 4242;
+    perft(3);
+    EXPECT_EQ(nodes, 4242u);
+    EXPECT_EQ(gain[KNIGHT][0x123], 77);
+    int16_t expected[16][4096] = {};
+    expected[KNIGHT][0x123] = 77;
+    EXPECT_EQ(std::memcmp(gain, expected, sizeof gain), 0);
+    EXPECT_EQ(current, ply_stack);
+    EXPECT_EQ(key_history_count, 0);
+}
+
+}  // namespace
