@@ -114,28 +114,9 @@ void evaluate_position_with() {
     if (st->eval_key == st->key) return;
     st->eval_key = st->key;
 
-    // 2. Start values.
+    // 2, 3. Start values and the positional terms, pawn hash included.
     EvalContext ctx;
-    start_eval(ctx);
-    PackedScore e = st->pst;
-
-    // 3. Positional terms; the bishops need the pawn hash entry.
-    e += pawn_contact_terms<Hw, White>(ctx);
-    e += queen_terms<Hw, White>(ctx);
-    e += rook_terms<Hw, White>(ctx);
-    e += knight_terms<Hw, White>(ctx);
-    e -= pawn_contact_terms<Hw, Black>(ctx);
-    e -= queen_terms<Hw, Black>(ctx);
-    e -= rook_terms<Hw, Black>(ctx);
-    e -= knight_terms<Hw, Black>(ctx);
-
-    pawn_entry = pawn_hash_entry(st->pawn_key);
-    if (pawn_entry->key != st->pawn_key) evaluate_pawns<Hw>();
-    ctx.pawns = pawn_entry;
-    e += pawn_entry->pawn_score;
-
-    e += bishop_terms<Hw, White>(ctx);
-    e -= bishop_terms<Hw, Black>(ctx);
+    PackedScore e = st->pst + activity_terms<Hw>(ctx);
 
     // 4. King attack, a plain number that lands in the opening half.
     e += king_attack_value<Hw, White>(ctx);

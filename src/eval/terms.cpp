@@ -349,6 +349,31 @@ PackedScore king_file_term(const EvalContext&) {
     return s;
 }
 
+template <bool Hw>
+PackedScore activity_terms(EvalContext& ctx) {
+    start_eval(ctx);
+    PackedScore e = pawn_contact_terms<Hw, White>(ctx);
+    e += queen_terms<Hw, White>(ctx);
+    e += rook_terms<Hw, White>(ctx);
+    e += knight_terms<Hw, White>(ctx);
+    e -= pawn_contact_terms<Hw, Black>(ctx);
+    e -= queen_terms<Hw, Black>(ctx);
+    e -= rook_terms<Hw, Black>(ctx);
+    e -= knight_terms<Hw, Black>(ctx);
+
+    pawn_entry = pawn_hash_entry(current->pawn_key);
+    if (pawn_entry->key != current->pawn_key) evaluate_pawns<Hw>();
+    ctx.pawns = pawn_entry;
+    e += pawn_entry->pawn_score;
+
+    e += bishop_terms<Hw, White>(ctx);
+    e -= bishop_terms<Hw, Black>(ctx);
+    return e;
+}
+
+template PackedScore activity_terms<true>(EvalContext&);
+template PackedScore activity_terms<false>(EvalContext&);
+
 #define VARN_TERMS(Hw, Us)                                        \
     template PackedScore pawn_contact_terms<Hw, Us>(EvalContext&); \
     template PackedScore queen_terms<Hw, Us>(EvalContext&);        \

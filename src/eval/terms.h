@@ -63,6 +63,11 @@ template <bool Hw, Color Us> PackedScore knight_terms(EvalContext& ctx);
 // Needs ctx.pawns (colour_pawns of the pawn hash entry).
 template <bool Hw, Color Us> PackedScore bishop_terms(EvalContext& ctx);
 
+// Start values, the piece terms of both sides in the evaluation's order,
+// the pawn hash probe (pawn_entry is set, and filled on a miss) and the
+// bishops: White's point of view. Leaves complete attack sets in ctx.
+template <bool Hw> PackedScore activity_terms(EvalContext& ctx);
+
 // King attack of Us converted to a plain number for the opening half:
 // accumulator, the enemy king's shelter danger, and the scaling by pieces
 // when Us has no queen. Needs ctx.pawns.
