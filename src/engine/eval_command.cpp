@@ -5,9 +5,9 @@
 #include "platform/output.h"
 
 void eval_command() {
-    PlyState* const saved = current;
+    // Between searches the root record is the current one, as the position
+    // command leaves it.
     current = ply_stack;
     evaluate_position();
-    print_line("eval %d\n", int(ply_stack[0].eval));
-    current = saved;
+    print_line("eval %d\n", int(current->eval));
 }
