@@ -147,4 +147,37 @@ TEST(SearchEntry, PlyLimitWithDrawTestsAt126) {
     EXPECT_EQ(zw(eval + 1000, 8, SF_DRAW_TESTS), eval);
 }
 
+// After 1. Kh1 Kd8 White's only legal move takes its own last move back (the
+// rook on g8 holds the g-file).
+constexpr const char* BACK_AND_FORTH = "4k1r1/8/8/8/8/8/7K/8 w - - 0 1";
+
+TEST(SearchEntry, ReverseMoveSkippedWhenNotLosing) {
+    fresh_position(BACK_AND_FORTH);
+    play("h2h1 e8d8");
+    EXPECT_EQ(pv(0, 100, 4), 0);
+    EXPECT_EQ(nodes, 0u) << "h1h2 only hands Black a repetition";
+    // Below zero the move is searched.
+    fresh_position(BACK_AND_FORTH);
+    play("h2h1 e8d8");
+    pv(-1, 100, 4);
+    EXPECT_GT(nodes, 0u);
+}
+
+TEST(SearchEntry, ReverseMoveCountsAsADrawInZeroWindowNodes) {
+    // Deep enough that the node is not futile: the skipped move still raises
+    // the result to 0.
+    fresh_position(BACK_AND_FORTH);
+    play("h2h1 e8d8");
+    EXPECT_EQ(zw(1, 20), 0);
+    EXPECT_EQ(nodes, 0u);
+}
+
+TEST(SearchEntry, ReverseMoveNeedsTwoReversiblePlies) {
+    fresh_position(BACK_AND_FORTH);
+    play("h2h1 e8d8");
+    current->fifty = 1;
+    pv(0, 100, 4);
+    EXPECT_GT(nodes, 0u);
+}
+
 }  // namespace
