@@ -1,0 +1,256 @@
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "board/make_move.h"
+#include "engine/output.h"
+#include "engine/position_command.h"
+#include "platform/clock.h"
+#include "root/iterate.h"
+#include "root/root_search.h"
+#include "root/root_test_support.h"
+#include "search/conventions.h"
+#include "search/tt.h"
+
+namespace {
+
+std::string score_text(int score) {
+    char out[24];
+    format_score(score, out);
+    return out;
+}
+
+TEST(FormatScore, MateArithmetic) {
+    const struct {
+        int score;
+        const char* text;
+    } cases[] = {
+        {MATE - 1, "mate 1"},      {MATE - 2, "mate 1"},      {MATE - 3, "mate 2"},
+        {MATE - 4, "mate 2"},      {-(MATE - 1), "mate -1"},  {-(MATE - 2), "mate -1"},
+        {-(MATE - 4), "mate -2"},  {30000, "cp 30000"},       {-30000, "cp -30000"},
+        {30001, "mate 1380"},      {-30001, "mate -1380"},    {0, "cp 0"},
+        {-45, "cp -45"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(score_text(c.score), c.text) << c.score;
+}
+
+// Plays a move in notation on the board (not copied to the root).
+Move play(const char* text) {
+    evaluate_position();
+    const Move m = text_to_move(text);
+    make_move_any(m);
+    return m;
+}
+
+std::string pv_string() {
+    std::string s;
+    for (int i = 0; i < 65 && pv_moves[i]; ++i) {
+        char text[8];
+        move_to_text(pv_moves[i], text);
+        if (!s.empty()) s += ' ';
+        s += text;
+    }
+    return s;
+}
+
+std::string walk(int limit) {
+    pv_limit = limit;
+    pv_length = 0;
+    std::memset(pv_moves, 0, sizeof pv_moves);
+    extract_pv();
+    return pv_string();
+}
+
+// Stores a hash move for the current position as a lower bound.
+void store(const char* text, int depth) {
+    evaluate_position();
+    tt_store_lower(text_to_move(text), 0, depth);
+}
+
+const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+TEST(ExtractPv, FollowsTheHashAndLeavesTheBoard) {
+    fresh_game(START);
+    const uint64_t root_key = current->key;
+    store("e2e4", 5);
+    const Move a = play("e2e4");
+    store("e7e5", 5);
+    const Move b = play("e7e5");
+    store("g1f3", 5);
+    unmake_move_any(b);
+    unmake_move_any(a);
+
+    EXPECT_EQ(walk(64), "e2e4 e7e5 g1f3");
+    EXPECT_EQ(pv_length, 3);
+    EXPECT_EQ(current, ply_stack);
+    EXPECT_EQ(current->key, root_key);
+    EXPECT_EQ(walk(2), "e2e4 e7e5") << "pv_limit bounds the walk";
+}
+
+TEST(ExtractPv, TakesTheDeepestEntryAndADeeperPvEntry) {
+    fresh_game(START);
+    store("d2d4", 5);
+    pv_store(text_to_move("c2c4"), 0, 5, 0, 0);
+    EXPECT_EQ(walk(1), "d2d4") << "a PV entry of equal depth does not replace the main entry";
+    pv_store(text_to_move("g1f3"), 0, 6, 0, 0);
+    EXPECT_EQ(walk(1), "g1f3");
+}
+
+TEST(ExtractPv, EndsAtARepetition) {
+    fresh_game(START);
+    ply_stack[0].fifty = 10;
+    Move made[4];
+    const char* shuffle[4] = {"g1f3", "b8c6", "f3g1", "c6b8"};
+    for (int i = 0; i < 4; ++i) {
+        store(shuffle[i], 5);
+        made[i] = play(shuffle[i]);
+    }
+    for (int i = 3; i >= 0; --i) unmake_move_any(made[i]);
+    EXPECT_EQ(walk(64), "g1f3 b8c6 f3g1 c6b8");
+
+    EXPECT_EQ(pv_length, 4);
+    ply_stack[0].fifty = 0;
+    EXPECT_EQ(walk(64), "g1f3 b8c6 f3g1 c6b8 g1f3") << "the test starts once the counter exceeds 4";
+}
+
+TEST(ExtractPv, RefusesUnplayableHashMoves) {
+    // The bishop on d2 is pinned by the rook on d8; a hash entry naming a
+    // move off the line, or a move that is not there at all, ends the line.
+    fresh_game("3rk3/8/8/8/8/8/3B4/3K4 w - - 0 1");
+    const uint64_t key = current->key;
+    store("d2e3", 5);
+    EXPECT_EQ(walk(64), "");
+    store("a1a8", 6);
+    EXPECT_EQ(walk(64), "");
+    EXPECT_EQ(current->key, key);
+    store("d1c1", 7);
+    EXPECT_EQ(walk(1), "d1c1");
+}
+
+TEST(PrintInfo, BoundWordsAndFields) {
+    fresh_game(START);
+    root_best_move = text_to_move("e2e4");
+    verbose = 1;
+    // The walk evaluates record 1, which would count as seldepth next time.
+    const auto lines = capture_lines([] {
+        const int scores[] = {100, 0, 50, MATE - 3};
+        for (int s : scores) {
+            ply_stack[1].white_attacks = 0;
+            print_info(7, 0, 100, s);
+        }
+    });
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(starts_with(lines[0], "info depth 7 seldepth 0 score cp 100 lowerbound nodes ")) << lines[0];
+    EXPECT_TRUE(starts_with(lines[1], "info depth 7 seldepth 0 score cp 0 upperbound nodes ")) << lines[1];
+    EXPECT_TRUE(starts_with(lines[2], "info depth 7 seldepth 0 score cp 50 nodes ")) << lines[2];
+    EXPECT_TRUE(starts_with(lines[3], "info depth 7 seldepth 0 score mate 2 lowerbound nodes ")) << lines[3];
+    for (const auto& l : lines) EXPECT_NE(l.find(" nps "), std::string::npos);
+    for (const auto& l : lines) EXPECT_EQ(l.substr(l.size() - 8), " pv e2e4");
+
+    verbose = 0;
+    EXPECT_TRUE(capture_lines([] { print_info(7, 0, 100, 50); }).empty());
+    verbose = 1;
+}
+
+TEST(PrintInfo, SeldepthCountsEvaluatedRecords) {
+    fresh_game(START);
+    root_best_move = text_to_move("e2e4");
+    for (int r = 1; r <= 5; ++r) ply_stack[r].white_attacks = 1;
+    const auto lines = capture_lines([] { print_info(3, -MATE, MATE, 10); });
+    ASSERT_EQ(lines.size(), 1u);
+    // The walk itself fills record 1, which is counted before the walk.
+    EXPECT_TRUE(starts_with(lines[0], "info depth 3 seldepth 5 score cp 10 nodes ")) << lines[0];
+}
+
+TEST(ReportBestMove, BestmoveOnlyWhenOwed) {
+    fresh_game(START);
+    verbose = 1;
+    root_best_score = 37;
+    root_best_move = text_to_move("e2e4");
+    {
+        const Move a = play("e2e4");
+        store("c7c5", 4);
+        unmake_move_any(a);
+    }
+    bestmove_owed = 0;
+    auto lines = capture_lines([] { report_best_move(); });
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(starts_with(lines[0], "info nodes ")) << lines[0];
+    EXPECT_NE(lines[0].find(" score cp 37"), std::string::npos);
+
+    bestmove_owed = 1;
+    lines = capture_lines([] { report_best_move(); });
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "bestmove e2e4 ponder c7c5");
+    EXPECT_EQ(bestmove_owed, 0);
+    EXPECT_EQ(capture_lines([] { report_best_move(); }).size(), 1u) << "a second report owes nothing";
+}
+
+TEST(ReportBestMove, NoPonderWithoutAHashMove) {
+    fresh_game(START);
+    root_best_move = text_to_move("d2d4");
+    bestmove_owed = 1;
+    const auto lines = capture_lines([] { report_best_move(); });
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "bestmove d2d4");
+}
+
+TEST(ReportBestMove, NoneWhenThereIsNoPlayableMove) {
+    fresh_game(START);
+    root_best_score = MATE - 1;
+    bestmove_owed = 1;
+    root_best_move = 0;
+    auto lines = capture_lines([] { report_best_move(); });
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find(" score cp 32759"), std::string::npos) << "mate scores print as centipawns here";
+    EXPECT_EQ(lines[1], "bestmove (none)");
+
+    // A stored move that cannot be played in this position is never printed.
+    bestmove_owed = 1;
+    root_best_move = make_move_value(E2, E5);
+    lines = capture_lines([] { report_best_move(); });
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "bestmove (none)");
+}
+
+TEST(ReportBestMove, SilentWithVerboseOffButStillChargesTheClock) {
+    fresh_game(START);
+    verbose = 0;
+    bestmove_owed = 1;
+    root_best_move = text_to_move("e2e4");
+    cpu_time_clock = 5000;
+    cpu_time_increment = 100;
+    start_tick = tick_ms() - 1000;
+    EXPECT_TRUE(capture_lines([] { report_best_move(); }).empty());
+    EXPECT_GE(cpu_time_clock, 4090);
+    EXPECT_LE(cpu_time_clock, 4100);
+    cpu_time_clock = 50;
+    report_best_move();
+    EXPECT_EQ(cpu_time_clock, 100) << "the clock never falls below one increment";
+    verbose = 1;
+}
+
+TEST(PrintMultipv, LinesInOrderWithTheDepthBeforeForUnsearchedOnes) {
+    fresh_game(START);
+    multipv = 3;
+    std::memset(multipv_lines, 0, sizeof multipv_lines);
+    multipv_lines[0] = text_to_move("e2e4") | uint32_t(uint16_t(30)) << 16;
+    multipv_lines[1] = text_to_move("d2d4") | uint32_t(uint16_t(-5)) << 16;
+    multipv_lines[2] = text_to_move("g1f3") | uint32_t(uint16_t(MATE - 1)) << 16;
+    multipv_lines[3] = text_to_move("c2c4");
+    const auto lines = capture_lines([] { print_multipv(9, 1); });
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(starts_with(lines[0], "info multipv 1 depth 9 score cp 30 nodes ")) << lines[0];
+    EXPECT_TRUE(starts_with(lines[1], "info multipv 2 depth 9 score cp -5 nodes ")) << lines[1];
+    EXPECT_TRUE(starts_with(lines[2], "info multipv 3 depth 8 score mate 1 nodes ")) << lines[2];
+    EXPECT_EQ(lines[2].substr(lines[2].size() - 8), " pv g1f3");
+
+    multipv = 1000;
+    EXPECT_EQ(capture_lines([] { print_multipv(9, 5); }).size(), 4u) << "the list's end mark bounds the lines";
+    multipv = 0;
+    EXPECT_TRUE(capture_lines([] { print_multipv(9, 5); }).empty());
+    multipv = 1;
+}
+
+}  // namespace
