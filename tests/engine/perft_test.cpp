@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "board/board.h"
 #include "engine/perft.h"
@@ -104,6 +110,53 @@ TEST(Perft, LeavesGainTableAndNodeCountAlone) {
     EXPECT_EQ(std::memcmp(gain, expected, sizeof gain), 0);
     EXPECT_EQ(current, ply_stack);
     EXPECT_EQ(key_history_count, 0);
+}
+
+// Runs perft_command with standard output sent to a file; returns the lines.
+std::vector<std::string> perft_command_lines(int depth) {
+    fflush(stdout);
+    FILE* f = tmpfile();
+    const int saved = dup(1);
+    dup2(fileno(f), 1);
+    perft_command(depth);
+    dup2(saved, 1);
+    close(saved);
+    std::vector<std::string> lines;
+    std::string text;
+    rewind(f);
+    for (int c; (c = fgetc(f)) != EOF;) text += char(c);
+    fclose(f);
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// One line per legal move in move notation, under-promotions included, a
+// blank line, then the total.
+TEST(PerftCommand, DividesByRootMove) {
+    init_engine_for_tests();
+    setup_fen("8/P1k5/K7/8/8/8/8/8 w - - 0 1");
+    const std::vector<std::string> lines = perft_command_lines(1);
+    const std::set<std::string> moves(lines.begin(), lines.end() - 2);
+    EXPECT_EQ(moves, (std::set<std::string>{"a7a8q: 1", "a7a8r: 1", "a7a8b: 1", "a7a8n: 1", "a6a5: 1", "a6b5: 1"}));
+    EXPECT_EQ(lines.size(), moves.size() + 2);
+    EXPECT_EQ(lines[lines.size() - 2], "");
+    EXPECT_EQ(lines.back(), "Nodes searched: 6");
+
+    setup_fen(KIWIPETE);
+    const std::vector<std::string> deeper = perft_command_lines(2);
+    ASSERT_EQ(deeper.size(), 48u + 2);
+    EXPECT_EQ(deeper.back(), "Nodes searched: 2039");
+    uint64_t sum = 0;
+    for (size_t i = 0; i < 48; ++i) sum += std::stoull(deeper[i].substr(deeper[i].find(": ") + 2));
+    EXPECT_EQ(sum, 2039u);
+}
+
+TEST(PerftCommand, DepthBelowOneCountsOnePly) {
+    init_engine_for_tests();
+    setup_fen(KIWIPETE);
+    EXPECT_EQ(perft_command_lines(0).back(), "Nodes searched: 48");
+    EXPECT_EQ(perft_command_lines(-3).back(), "Nodes searched: 48");
 }
 
 }  // namespace
