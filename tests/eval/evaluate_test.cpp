@@ -93,6 +93,8 @@ TEST(Evaluate, Stalemate) {
     // White to move, or a black pawn that can still move: a plain win.
     EXPECT_GT(eval_of("k7/2Q5/1K6/8/8/8/8/8 w - - 0 1"), 500);
     EXPECT_LT(eval_of("k7/2Q5/1K6/8/8/8/7p/8 b - - 0 1"), -500);
+    // Checkmate is no stalemate: the king itself is attacked.
+    EXPECT_LT(eval_of("k6R/8/1K6/8/8/8/8/8 b - - 0 1"), -500);
 }
 
 TEST(Evaluate, MaterialOverflowFallback) {
@@ -104,6 +106,11 @@ TEST(Evaluate, MaterialOverflowFallback) {
     EXPECT_EQ(eval_of("4k3/8/8/8/8/8/8/NNN1K3 w - - 0 1"), 1051);
     EXPECT_EQ(eval_of("4k3/8/8/8/8/8/8/NNN1K3 b - - 0 1"), -1051);
     EXPECT_NE(current->material & MATERIAL_OVERFLOW, 0);
+    // Three queens boxed in by their pawns: pst (-74, -73), the c1 queen's
+    // d1 and king cover (7, 4), pawn entry (0, 9), king attack 134 (the d2
+    // pawn far below the black king still storms it: 0 in place of 10):
+    // e = (67, -60); material 3 * (800, 1150) + 4 * (80, 125); phase 12.
+    EXPECT_EQ(eval_of("4k3/8/8/8/8/8/PPPP4/QQQ1K3 w - - 0 1"), (2787 * 12 + 3890 * 12) / 24);
 }
 
 TEST(Evaluate, SecondCallReturnsAtOnce) {

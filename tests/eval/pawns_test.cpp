@@ -171,6 +171,11 @@ TEST(Pawns, ConnectedPassersKeepTheirLoopOrder) {
     const PackedScore white = pawn_entry_of(fen).pawn_score;
     const PackedScore black = pawn_entry_of(mirror_fen(fen)).pawn_score;
     EXPECT_EQ(white + black, S(15, 25) - S(30, 50));
+    // Black g4, e5, f6: f6 comes last and finds g4 and e5; the lowest-numbered,
+    // g4 (index 4), scores (5, 10) as White's f3 does for e4 and g5 in the
+    // mirror, so here the two colours agree.
+    const char* agree = "4k3/8/5p2/4p3/6p1/8/8/4K3 w - - 0 1";
+    EXPECT_EQ(pawn_entry_of(agree).pawn_score + pawn_entry_of(mirror_fen(agree)).pawn_score, 0);
 }
 
 TEST(Pawns, MissingKingsAreSkipped) {

@@ -56,6 +56,10 @@ TEST(Terms, RookFile) {
         {"defended knight, nothing to chase it", "6k1/8/3p4/4n3/8/8/8/4RK2 w - - 0 1", E1, 3 + 10, 6},
         // The pawn beside the knight must stand below it.
         {"defended knight, own pawn beside but level", "6k1/8/3p4/3Pn3/8/8/8/4RK2 w - - 0 1", E1, 3 + 10, 6},
+        // The nearest defended minor decides: f5 could chase the bishop on
+        // e6 but nothing can chase the knight on e4.
+        {"two defended minors, the nearer one counts", "6k1/5p2/4b3/3p1P2/4n3/8/8/4R1K1 w - - 0 1", E1, 3 + 10,
+         6},
         {"undefended knight", "6k1/8/8/4n3/8/8/8/4RK2 w - - 0 1", E1, 3 + 20, 6 + 10},
         {"open file", "6k1/8/8/8/8/8/8/4RK2 w - - 0 1", E1, 3 + 20, 6 + 10},
         {"open file onto the king", "4k3/8/8/8/8/8/8/4RK2 w - - 0 1", E1, 3 + 20 + 15, 6 + 10},
@@ -166,6 +170,8 @@ TEST(Terms, SinglePieces) {
         // c3 chased by b4 (5, 7): forward a4 (the rook counts) b5 d5 e4
         // 4 * (6, 8), own king zone d1 e2 (4, 2), the rook on a4 (7, 10).
         {"knight attacked by a pawn", "4k3/8/8/8/rp6/2N5/8/4K3 w - - 0 1", 24 + 4 + 7 - 5, 32 + 2 + 10 - 7},
+        // a1: forward b3 (the bishop counts) c2 2 * (6, 8), the bishop (5, 5).
+        {"knight attacking a bishop", "4k3/8/8/8/8/1b6/8/N3K3 w - - 0 1", 17, 21},
     };
     for (const auto& c : knights) {
         SCOPED_TRACE(c.name);
@@ -194,6 +200,16 @@ TEST(Terms, SinglePieces) {
     // open file (3, 6) + (20, 10).
     EvalContext ctx = start_context("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     EXPECT_TRUE(same_score(rook_terms<false, White>(ctx), 48, 50));
+    // d5 supported by e4: mobility 13 * (2, 3), the loose knight d7 (4, 5)
+    // in the king zone, open file (3, 6) + (20, 10), outpost (1, 2); the
+    // knight is not on the rook's rank, so no (3, 4).
+    ctx = start_context("4k3/3n4/8/3R4/4P3/8/8/6K1 w - - 0 1");
+    EXPECT_TRUE(same_score(rook_terms<false, White>(ctx), 54, 62));
+    ctx = start_context(mirror_fen("4k3/3n4/8/3R4/4P3/8/8/6K1 w - - 0 1"));
+    EXPECT_TRUE(same_score(rook_terms<false, Black>(ctx), 54, 62));
+    // The knight on the rook's rank: + (3, 4); mobility 14.
+    ctx = start_context("4k3/8/8/n2R4/4P3/8/8/6K1 w - - 0 1");
+    EXPECT_TRUE(same_score(rook_terms<false, White>(ctx), 28 + 4 + 3 + 20 + 1 + 3, 42 + 5 + 6 + 10 + 2 + 4));
     // d1: mobility 17 squares (e1 holds the own king) * (2, 2), own king
     // zone (5, 2); d8 and d7 reach the black king zone.
     ctx = start_context("4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
