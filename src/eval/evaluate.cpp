@@ -41,9 +41,9 @@ int favoured_side_rules(int& v, uint32_t m, const EvalContext& ctx) {
     const Bitboard own_king = pos.bb[KING + Us], enemy_king = pos.bb[KING + Them];
 
     // Few files with pawns make a win harder.
-    int gain_v = Sign * v;
-    gain_v -= (ctx.pawns->draw_weight[Us] * std::min(gain_v, 100)) >> 6;
-    v = Sign * gain_v;
+    int lead = Sign * v;
+    lead -= (ctx.pawns->draw_weight[Us] * std::min(lead, 100)) >> 6;
+    v = Sign * lead;
     int s = Us == White ? material_white_scale(m) : material_black_scale(m);
 
     // Wrong bishop and rook pawns: the defending king in the corner the
