@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <string>
 
+#include "board/fen.h"
+#include "board/make_move.h"
 #include "eval/mirror_check.h"
+#include "movegen/legal_moves.h"
 
 namespace {
 
@@ -33,6 +37,43 @@ TEST(EvalMirror, CorpusEvaluatesAlikeWhenMirrored) {
     }
     // The exemptions are rare; nearly every position compares its score.
     EXPECT_GE(compared, int(fens.size()) - 20);
+}
+
+// Positions of random legal games from a few openings, each move copied down
+// to the root record as the position command does.
+std::vector<std::string> random_game_positions(const std::string& start, unsigned seed, int plies) {
+    std::mt19937 rng(seed);
+    std::vector<std::string> fens;
+    setup_fen(start);
+    for (int i = 0; i < plies; ++i) {
+        evaluate_position();
+        Move moves[MAX_LEGAL_MOVES];
+        const int n = legal_moves_any(moves);
+        if (n == 0 || current->fifty >= 100) break;
+        make_move_any(moves[rng() % unsigned(n)]);
+        ply_stack[0] = *current;
+        current = ply_stack;
+        fens.push_back(position_to_fen());
+    }
+    return fens;
+}
+
+TEST(EvalMirror, RandomGamesEvaluateAlikeWhenMirrored) {
+    init_engine_for_tests();
+    const char* starts[] = {
+        START_FEN,
+        "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3k4/1p1p4/1P1P4/3K4/2P5/8 w - - 0 1",
+    };
+    int positions = 0;
+    for (unsigned seed = 1; seed <= 3; ++seed)
+        for (const char* start : starts)
+            for (const auto& fen : random_game_positions(start, seed, 120)) {
+                EXPECT_TRUE(mirror_matches(fen));
+                ++positions;
+            }
+    EXPECT_GT(positions, 600);
 }
 
 TEST(EvalMirror, PositionToFenRoundTrips) {
