@@ -5,13 +5,10 @@
 
 #include "board/board.h"
 #include "board/make_move.h"
-#include "board/move_tests.h"
-#include "board/tables.h"
 #include "engine/position_command.h"
 #include "eval/evaluate.h"
-#include "movegen/generators.h"
+#include "movegen/legal_moves.h"
 #include "platform/output.h"
-#include "search/conventions.h"
 
 namespace {
 
@@ -30,39 +27,6 @@ void save_search_state() {
 void restore_search_state() {
     std::memcpy(gain, saved_gain, sizeof gain);
     nodes = saved_nodes;
-}
-
-// Calls visit for every legal move of the current position: the generators'
-// moves (captures and quiets, or evasions in check) that pass the legality
-// filter, and after each queen promotion the promotions the generators leave
-// out (rook and bishop always, the knight unless it was generated, which
-// outside check happens exactly when it attacks the king from to). The list
-// lives in the record's own move list, so the visits may make moves.
-template <Color Us, typename Visit>
-void visit_legal_moves(Visit&& visit) {
-    constexpr Color Them = opponent(Us);
-    evaluate_position();
-    PlyState& st = *current;
-    const bool evading = in_check<Us>();
-    uint32_t* end;
-    if (evading) {
-        st.capture_targets = ALL_SQUARES;
-        end = collect_evasions<Us>(st.moves);
-    } else {
-        st.capture_targets = pos.bb[Them];
-        end = collect_quiets<Us>(collect_captures<Us>(st.moves));
-    }
-    const Bitboard enemy_king = pos.bb[KING + Them];
-    for (const uint32_t* p = st.moves; p < end; ++p) {
-        const Move m = *p & 0xffff;
-        if (!is_legal<Us>(m)) continue;
-        visit(m);
-        if (move_flag(m) != FLAG_PROMO_Q) continue;
-        const Square from = move_from(m), to = move_to(m);
-        visit(make_move_value(from, to, FLAG_PROMO_R));
-        visit(make_move_value(from, to, is_dark(to) ? FLAG_PROMO_BD : FLAG_PROMO_BL));
-        if (evading || !(knight_attacks[to] & enemy_king)) visit(make_move_value(from, to, FLAG_PROMO_N));
-    }
 }
 
 template <Color Us>

@@ -85,7 +85,7 @@ void play_moves(const char* text) {
             evaluate_position();
             m = text_to_move(token);
             Move legal[MAX_LEGAL_MOVES];
-            const int count = legal_moves_any(legal);
+            const int count = legal_moves(legal);
             ok = false;
             for (int i = 0; i < count; ++i) ok |= legal[i] == m;
         }

@@ -48,7 +48,7 @@ std::vector<std::string> random_game_positions(const std::string& start, unsigne
     for (int i = 0; i < plies; ++i) {
         evaluate_position();
         Move moves[MAX_LEGAL_MOVES];
-        const int n = legal_moves_any(moves);
+        const int n = legal_moves(moves);
         if (n == 0 || current->fifty >= 100) break;
         make_move_any(moves[rng() % unsigned(n)]);
         ply_stack[0] = *current;
