@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int BENCH_DEFAULT_DEPTH = 11;   // plies
+constexpr int BENCH_DEFAULT_DEPTH = 10;   // plies
 constexpr int BENCH_HASH_ENTRIES = 16 * 65536;   // 16 MB
 
 // Openings, middlegames, endgames and a few tactical positions.

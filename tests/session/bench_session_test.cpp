@@ -1,0 +1,89 @@
+// The bench: same node count on every run, whatever standard input is, and
+// the totals at the very end.
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "session/session_support.h"
+
+namespace {
+
+// Output lines of the engine run with standard input on /dev/null.
+std::vector<std::string> run_with_null_input(const std::string& args) {
+    const std::string command = std::string(VARN_BINARY) + " " + args + " < /dev/null";
+    std::vector<std::string> lines;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return lines;
+    std::string line;
+    for (int c; (c = std::fgetc(p)) != EOF;) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += char(c);
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    pclose(p);
+    return lines;
+}
+
+// The total of the closing lines; checks their form.
+unsigned long long bench_total(const std::vector<std::string>& lines) {
+    EXPECT_GE(lines.size(), 2u);
+    if (lines.size() < 2) return 0;
+    std::smatch m;
+    const std::string& last = lines.back();
+    EXPECT_TRUE(std::regex_match(last, m, std::regex("([0-9]+) nodes ([0-9]+) nps"))) << last;
+    const std::string total = m[1];
+    EXPECT_EQ(lines[lines.size() - 2], "Nodes searched: " + total);
+    int positions = 0;
+    for (const auto& l : lines) positions += std::regex_match(l, std::regex("Position [0-9]+/[0-9]+: .* nodes [0-9]+"));
+    EXPECT_GE(positions, 30);
+    return std::stoull(total);
+}
+
+TEST(BenchSession, SameCountOnEveryRunAndAsACommand) {
+    const auto first = run_with_null_input("bench 5");
+    const auto second = run_with_null_input("bench 5");
+    const unsigned long long total = bench_total(first);
+    EXPECT_GT(total, 0u);
+    EXPECT_EQ(bench_total(second), total);
+    for (size_t i = 0; i + 1 < first.size() && i + 1 < second.size(); ++i) EXPECT_EQ(first[i], second[i]);
+
+    {
+        // Standard input closed at once.
+        EngineProcess e({"bench", "5"});
+        e.close_input();
+        std::vector<std::string> lines = e.drain(60000);
+        EXPECT_EQ(bench_total(lines), total);
+        EXPECT_EQ(e.wait_exit(5000), 0);
+    }
+
+    // The command inside a session, after other settings and a search.
+    EngineProcess e;
+    handshake(e);
+    e.send("setoption name MultiPV value 2");
+    e.send("position startpos moves e2e4");
+    e.send("go depth 3");
+    ASSERT_TRUE(e.read_until("bestmove ", 10000));
+    e.send("bench 5");
+    auto lines = e.read_until("Nodes searched: ", 60000);
+    ASSERT_TRUE(lines);
+    auto last = e.read_line(5000);
+    ASSERT_TRUE(last);
+    lines->push_back(*last);
+    EXPECT_EQ(bench_total(*lines), total);
+    EXPECT_EQ(count_begins(*lines, "info "), 0) << "the searches are quiet";
+    EXPECT_EQ(count_begins(*lines, "bestmove"), 0);
+
+    e.send("go depth 2");
+    auto after = e.read_until("bestmove ", 10000);
+    ASSERT_TRUE(after);
+    EXPECT_GT(count_begins(*after, "info multipv 2 "), 0) << "MultiPV is restored";
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// Whole go commands over pipes: limits that end by themselves, searches
+// that wait for "stop" or "ponderhit", and commands during a search.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "session/session_support.h"
+
+namespace {
+
+TEST(GoSession, DepthEndsWithABestmove) {
+    EngineProcess e;
+    handshake(e);
+    e.send("position startpos moves e2e4 e7e5");
+    e.send("go depth 6");
+    auto lines = e.read_until("bestmove ", 20000);
+    ASSERT_TRUE(lines);
+    EXPECT_GE(count_begins(*lines, "info depth 6"), 1);
+    EXPECT_EQ(count_begins(*lines, "info depth 7"), 0);
+    EXPECT_TRUE(begins((*lines)[lines->size() - 2], "info nodes ")) << (*lines)[lines->size() - 2];
+}
+
+TEST(GoSession, MoveTimeIsKept) {
+    EngineProcess e;
+    handshake(e);
+    e.send("position startpos");
+    const long long start = now_ms();
+    e.send("go movetime 300");
+    ASSERT_TRUE(e.read_until("bestmove ", 5000));
+    const long long took = now_ms() - start;
+    EXPECT_GE(took, 290);
+    EXPECT_LE(took, 300 + 200);
+}
+
+TEST(GoSession, InfiniteWaitsForStopAndIsreadyIsAnsweredMeanwhile) {
+    EngineProcess e;
+    handshake(e);
+    e.send("position startpos");
+    e.send("go infinite");
+    EXPECT_EQ(count_begins(e.drain(400), "bestmove"), 0);
+
+    long long start = now_ms();
+    e.send("isready");
+    auto ready = e.read_until("readyok", 2000);
+    ASSERT_TRUE(ready);
+    EXPECT_LE(now_ms() - start, 200);
+    EXPECT_EQ(count_begins(*ready, "bestmove"), 0);
+
+    start = now_ms();
+    e.send("stop");
+    ASSERT_TRUE(e.read_until("bestmove ", 2000));
+    EXPECT_LE(now_ms() - start, 200);
+}
+
+TEST(GoSession, PonderWaitsForPonderhit) {
+    EngineProcess e;
+    handshake(e);
+    e.send("setoption name Ponder value true");
+    e.send("position startpos moves e2e4");
+    e.send("go ponder wtime 3000 btime 3000");
+    EXPECT_EQ(count_begins(e.drain(600), "bestmove"), 0) << "a ponder search never ends by itself";
+    e.send("ponderhit");
+    ASSERT_TRUE(e.read_until("bestmove ", 3000));
+}
+
+TEST(GoSession, NodesEndsByItself) {
+    EngineProcess e;
+    handshake(e);
+    e.send("position startpos");
+    e.send("go nodes 20000");
+    auto lines = e.read_until("bestmove ", 10000);
+    ASSERT_TRUE(lines);
+    const std::string& last_info = (*lines)[lines->size() - 2];
+    unsigned long long n = 0;
+    ASSERT_EQ(std::sscanf(last_info.c_str(), "info nodes %llu", &n), 1) << last_info;
+    EXPECT_GE(n, 20000u);
+    EXPECT_LT(n, 25000u);
+}
+
+TEST(GoSession, StrayStopPrintsNoSecondBestmove) {
+    EngineProcess e;
+    handshake(e);
+    e.send("position startpos");
+    e.send("go depth 4");
+    ASSERT_TRUE(e.read_until("bestmove ", 10000));
+    e.send("stop");
+    e.send("ponderhit");
+    e.send("isready");
+    auto lines = e.read_until("readyok", 2000);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(count_begins(*lines, "info nodes "), 2) << "the node line stays";
+    EXPECT_EQ(count_begins(*lines, "bestmove"), 0);
+}
+
+TEST(GoSession, DeepDepthOnAMateInOneEnds) {
+    // The pinned queen's only move takes the bishop with mate.
+    EngineProcess e;
+    handshake(e);
+    e.send("position fen 6bk/7p/8/8/8/n1b5/PQ6/K7 w - - 0 1");
+    e.send("go depth 70");
+    auto lines = e.read_until("bestmove ", 20000);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->back(), "bestmove b2c3");
+    EXPECT_GT(count_begins(*lines, "info depth 63 seldepth "), 0);
+    EXPECT_EQ(count_begins(*lines, "info depth 64"), 0);
+}
+
+TEST(GoSession, SingleLegalMoveAnswersAtOnce) {
+    EngineProcess e;
+    handshake(e);
+    e.send("position fen 7k/8/8/8/8/8/r7/K1r5 w - - 0 1");
+    e.send("go wtime 60000 btime 60000");
+    auto lines = e.read_until("bestmove ", 5000);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(count_begins(*lines, "info depth 6 seldepth "), 1);
+    EXPECT_EQ(count_begins(*lines, "info depth "), 2) << "depth 2 of the search, then the depth-6 line";
+    EXPECT_TRUE(begins(lines->back(), "bestmove a1a2")) << lines->back();
+}
+
+TEST(GoSession, NoLegalMoveAnswersNone) {
+    EngineProcess e;
+    handshake(e);
+    // Checkmated, with a depth limit: at once.
+    e.send("position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
+    e.send("go depth 5");
+    auto lines = e.read_until("bestmove", 3000);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->back(), "bestmove (none)");
+
+    // Stalemated, with a clock: at once.
+    e.send("position fen 7k/8/6QK/8/8/8/8/8 b - - 0 1");
+    e.send("go wtime 1000 btime 1000");
+    lines = e.read_until("bestmove", 3000);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->back(), "bestmove (none)");
+
+    // Infinite: only on stop.
+    e.send("go infinite");
+    EXPECT_EQ(count_begins(e.drain(300), "bestmove"), 0);
+    e.send("stop");
+    lines = e.read_until("bestmove", 3000);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->back(), "bestmove (none)");
+}
+
+TEST(GoSession, NewGameDuringASearchEndsItFirst) {
+    EngineProcess e;
+    handshake(e);
+    e.send("position startpos moves e2e4");
+    e.send("go infinite");
+    e.drain(200);
+    e.send("ucinewgame");
+    auto lines = e.read_until("bestmove ", 2000);
+    ASSERT_TRUE(lines);
+    // Back at the start position after the reset.
+    e.send("go depth 1");
+    lines = e.read_until("bestmove ", 5000);
+    ASSERT_TRUE(lines);
+    const std::string& move = lines->back();
+    EXPECT_TRUE(move[10] == '2' || move[10] == '1') << "a white move from the start position: " << move;
+}
+
+}  // namespace

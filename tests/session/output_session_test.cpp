@@ -1,0 +1,73 @@
+// The search's report lines as a GUI reads them.
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "session/session_support.h"
+
+namespace {
+
+const std::regex MOVE_LIST("([a-h][1-8][a-h][1-8][qrbn]?)( [a-h][1-8][a-h][1-8][qrbn]?)*");
+
+TEST(OutputSession, MultiPvLines) {
+    EngineProcess e;
+    handshake(e);
+    e.send("setoption name MultiPV value 3");
+    e.send("position startpos moves d2d4");
+    e.send("go depth 5");
+    auto lines = e.read_until("bestmove ", 20000);
+    ASSERT_TRUE(lines);
+    const std::regex line_format(
+        "info multipv ([1-3]) depth ([0-9]+) score (cp -?[0-9]+|mate -?[0-9]+) nodes [0-9]+ nps [0-9]+ pv (.*)");
+    int depth5[4] = {};
+    std::vector<std::string> last_three;
+    for (const auto& l : *lines) {
+        if (!begins(l, "info multipv ")) continue;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(l, m, line_format)) << l;
+        EXPECT_TRUE(std::regex_match(m[4].str(), MOVE_LIST)) << l;
+        if (m[2] == "5") ++depth5[std::stoi(m[1])];
+        last_three.push_back(l);
+        if (last_three.size() > 3) last_three.erase(last_three.begin());
+    }
+    EXPECT_GT(depth5[1], 0);
+    EXPECT_GT(depth5[3], 0);
+    ASSERT_EQ(last_three.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(begins(last_three[i], "info multipv " + std::to_string(i + 1) + " depth 5 "));
+    EXPECT_EQ(count_begins(*lines, "info depth 5"), 1);
+    // The first line's move is the one played.
+    const std::string first_pv = last_three[0].substr(last_three[0].find(" pv ") + 4, 4);
+    EXPECT_TRUE(begins(lines->back(), "bestmove " + first_pv)) << lines->back();
+}
+
+TEST(OutputSession, PrincipalVariationLinesAndMateInTwo) {
+    EngineProcess e;
+    handshake(e);
+    // 1. Kb6 Kb8 2. Rh8 mate, or 1. Kc7 Ka7 2. Ra1 mate.
+    e.send("position fen k7/8/2K5/8/8/8/8/7R w - - 0 1");
+    e.send("go depth 8");
+    auto lines = e.read_until("bestmove ", 20000);
+    ASSERT_TRUE(lines);
+    const std::regex info_format(
+        "info depth ([0-9]+) seldepth [0-9]+ score (cp -?[0-9]+|mate -?[0-9]+)( lowerbound| upperbound)? "
+        "nodes [0-9]+ nps [0-9]+ pv (.*)");
+    std::string last_pv_line;
+    for (const auto& l : *lines) {
+        if (!begins(l, "info depth ") || l.find(" pv ") == std::string::npos) continue;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(l, m, info_format)) << l;
+        EXPECT_GE(std::stoi(m[1]), 7) << "on a pipe the lines start at depth 7";
+        EXPECT_TRUE(std::regex_match(m[4].str(), MOVE_LIST)) << l;
+        last_pv_line = l;
+    }
+    ASSERT_FALSE(last_pv_line.empty());
+    EXPECT_NE(last_pv_line.find(" score mate 2 "), std::string::npos) << last_pv_line;
+    const std::string pv = last_pv_line.substr(last_pv_line.find(" pv ") + 4);
+    EXPECT_TRUE(pv == "c6b6 a8b8 h1h8" || pv == "c6c7 a8a7 h1a1") << last_pv_line;
+    EXPECT_EQ(lines->back(), "bestmove " + pv.substr(0, 4) + " ponder " + pv.substr(5, 4));
+    EXPECT_TRUE(begins((*lines)[lines->size() - 2], "info nodes ")) << "the final node line precedes bestmove";
+}
+
+}  // namespace
