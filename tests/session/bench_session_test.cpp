@@ -1,7 +1,6 @@
 // The bench: same node count on every run, whatever standard input is, and
 // the totals at the very end.
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -35,13 +34,15 @@ std::vector<std::string> run_with_null_input(const std::string& args) {
 unsigned long long bench_total(const std::vector<std::string>& lines) {
     EXPECT_GE(lines.size(), 2u);
     if (lines.size() < 2) return 0;
-    std::smatch m;
     const std::string& last = lines.back();
-    EXPECT_TRUE(std::regex_match(last, m, std::regex("([0-9]+) nodes ([0-9]+) nps"))) << last;
-    const std::string total = m[1];
+    EXPECT_TRUE(matches_words(last, {"#", "nodes", "#", "nps"})) << last;
+    const std::string total = split(last).empty() ? "0" : split(last)[0];
     EXPECT_EQ(lines[lines.size() - 2], "Nodes searched: " + total);
     int positions = 0;
-    for (const auto& l : lines) positions += std::regex_match(l, std::regex("Position [0-9]+/[0-9]+: .* nodes [0-9]+"));
+    for (const auto& l : lines) {
+        const auto w = split(l);
+        positions += begins(l, "Position ") && w.size() >= 4 && w[w.size() - 2] == "nodes" && is_number_text(w.back());
+    }
     EXPECT_GE(positions, 30);
     return std::stoull(total);
 }

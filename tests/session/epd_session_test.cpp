@@ -1,7 +1,7 @@
 // The "epd" command over a small op.epd in a temporary working directory.
 #include <cstdlib>
 #include <fstream>
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <unistd.h>
 
@@ -26,6 +26,20 @@ struct TempDir {
     }
 };
 
+struct EpdLine {
+    int number, depth, speed;
+    double average;
+};
+
+// "Position %d: %d [%lf, %d]", checked by printing the values back.
+bool parse_epd_line(const std::string& line, EpdLine& out) {
+    if (std::sscanf(line.c_str(), "Position %d: %d [%lf, %d]", &out.number, &out.depth, &out.average, &out.speed) != 4)
+        return false;
+    char again[128];
+    std::snprintf(again, sizeof again, "Position %d: %d [%lf, %d]", out.number, out.depth, out.average, out.speed);
+    return line == again;
+}
+
 TEST(EpdSession, SearchesEveryPositionForTwoSeconds) {
     TempDir dir;
     ASSERT_FALSE(dir.path.empty());
@@ -45,15 +59,15 @@ TEST(EpdSession, SearchesEveryPositionForTwoSeconds) {
     EXPECT_GE(took, 3900);
     EXPECT_LE(took, 6000);
     ASSERT_EQ(lines->size(), 2u) << "no info or bestmove lines";
-    const std::regex format("Position ([12]): ([0-9]+) \\[([0-9]+\\.[0-9]{6}), ([0-9]+)\\]");
-    std::smatch first, second;
-    ASSERT_TRUE(std::regex_match((*lines)[0], first, format)) << (*lines)[0];
-    ASSERT_TRUE(std::regex_match((*lines)[1], second, format)) << (*lines)[1];
-    EXPECT_EQ(first[1], "1");
-    EXPECT_GE(std::stoi(first[2]), 4);
-    EXPECT_DOUBLE_EQ(std::stod(first[3]), std::stod(first[2]));
-    EXPECT_DOUBLE_EQ(std::stod(second[3]), (std::stod(first[2]) + std::stod(second[2])) / 2);
-    EXPECT_GT(std::stoll(second[4]), 0);
+    EpdLine first, second;
+    ASSERT_TRUE(parse_epd_line((*lines)[0], first)) << (*lines)[0];
+    ASSERT_TRUE(parse_epd_line((*lines)[1], second)) << (*lines)[1];
+    EXPECT_EQ(first.number, 1);
+    EXPECT_EQ(second.number, 2);
+    EXPECT_GE(first.depth, 4);
+    EXPECT_DOUBLE_EQ(first.average, first.depth);
+    EXPECT_DOUBLE_EQ(second.average, (first.depth + second.depth) / 2.0);
+    EXPECT_GT(second.speed, 0);
 
     // Searches stay quiet until the next reset.
     e.send("position startpos");

@@ -1,5 +1,4 @@
 // The search's report lines as a GUI reads them.
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -9,8 +8,6 @@
 
 namespace {
 
-const std::regex MOVE_LIST("([a-h][1-8][a-h][1-8][qrbn]?)( [a-h][1-8][a-h][1-8][qrbn]?)*");
-
 TEST(OutputSession, MultiPvLines) {
     EngineProcess e;
     handshake(e);
@@ -19,16 +16,17 @@ TEST(OutputSession, MultiPvLines) {
     e.send("go depth 5");
     auto lines = e.read_until("bestmove ", 20000);
     ASSERT_TRUE(lines);
-    const std::regex line_format(
-        "info multipv ([1-3]) depth ([0-9]+) score (cp -?[0-9]+|mate -?[0-9]+) nodes [0-9]+ nps [0-9]+ pv (.*)");
     int depth5[4] = {};
     std::vector<std::string> last_three;
     for (const auto& l : *lines) {
         if (!begins(l, "info multipv ")) continue;
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(l, m, line_format)) << l;
-        EXPECT_TRUE(std::regex_match(m[4].str(), MOVE_LIST)) << l;
-        if (m[2] == "5") ++depth5[std::stoi(m[1])];
+        ASSERT_TRUE(matches_words(l, {"info", "multipv", "#", "depth", "#", "score", "cp|mate", "#", "nodes", "#",
+                                      "nps", "#", "pv", "moves"}))
+            << l;
+        const auto w = split(l);
+        const int line_number = std::stoi(w[2]);
+        ASSERT_TRUE(line_number >= 1 && line_number <= 3) << l;
+        if (w[4] == "5") ++depth5[line_number];
         last_three.push_back(l);
         if (last_three.size() > 3) last_three.erase(last_three.begin());
     }
@@ -50,16 +48,13 @@ TEST(OutputSession, PrincipalVariationLinesAndMateInTwo) {
     e.send("go depth 8");
     auto lines = e.read_until("bestmove ", 20000);
     ASSERT_TRUE(lines);
-    const std::regex info_format(
-        "info depth ([0-9]+) seldepth [0-9]+ score (cp -?[0-9]+|mate -?[0-9]+)( lowerbound| upperbound)? "
-        "nodes [0-9]+ nps [0-9]+ pv (.*)");
     std::string last_pv_line;
     for (const auto& l : *lines) {
         if (!begins(l, "info depth ") || l.find(" pv ") == std::string::npos) continue;
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(l, m, info_format)) << l;
-        EXPECT_GE(std::stoi(m[1]), 7) << "on a pipe the lines start at depth 7";
-        EXPECT_TRUE(std::regex_match(m[4].str(), MOVE_LIST)) << l;
+        ASSERT_TRUE(matches_words(l, {"info", "depth", "#", "seldepth", "#", "score", "cp|mate", "#", "?lowerbound",
+                                      "?upperbound", "nodes", "#", "nps", "#", "pv", "moves"}))
+            << l;
+        EXPECT_GE(std::stoi(split(l)[2]), 7) << "on a pipe the lines start at depth 7";
         last_pv_line = l;
     }
     ASSERT_FALSE(last_pv_line.empty());
