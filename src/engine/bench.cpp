@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "board/fen.h"
 #include "engine/position_command.h"
+#include "engine/process_state.h"
 #include "engine/uci.h"
 #include "platform/clock.h"
 #include "platform/output.h"
@@ -85,21 +86,24 @@ void start_search(int depth) {
 }  // namespace
 
 // Searches every built-in position to depth plies (0 = the default) in a
-// fresh game with a 16 MB main hash, without polling standard input, and
-// prints one line per position and the totals, the nodes-per-second line
-// last. The user's hash size and settings are restored afterwards, with a
-// fresh game.
+// fresh game with a 16 MB main hash, in one process, without polling
+// standard input, and prints one line per position and the totals, the
+// nodes-per-second line last. The user's hash size and settings are
+// restored afterwards, with a fresh game.
 void bench(int depth) {
     if (depth <= 0) depth = BENCH_DEFAULT_DEPTH;
     if (depth > 63) depth = 63;
 
     const int user_hash = hash_entries;
     const int user_multipv = multipv, user_pv_hash = pv_hash_option, user_verbose = verbose;
-    const int user_poll = poll_input;
+    const int user_poll = poll_input, user_processes = process_count;
     hash_entries = BENCH_HASH_ENTRIES;
     hash_mask = hash_entries - 4;
     map_hash_tables();
     poll_input = 0;
+    // One process whatever Threads says, so that the count is the same on
+    // every machine.
+    process_count = 1;
 
     uint64_t total = 0;
     const uint64_t begin = tick_ms();
@@ -128,6 +132,7 @@ void bench(int depth) {
     pv_hash_option = user_pv_hash;
     verbose = user_verbose;
     poll_input = user_poll;
+    process_count = user_processes;
 
     print_line("Nodes searched: %llu\n", (unsigned long long)total);
     print_line("%llu nodes %llu nps\n", (unsigned long long)total,
