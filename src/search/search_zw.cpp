@@ -24,10 +24,7 @@ int zw_cutoff(Move m, int v, int beta, int depth, SearchFlags flags, Move hash_m
         count_history(m, true);
         // The process model will skip this when the node has a split point,
         // whose moves were not handed out in this order.
-        if (m != hash_move && current->pick_stage == STAGE_QUIETS) {
-            const int own = current->pick_cursor - 1;
-            for (int i = current->quiet_start; i < own; ++i) count_history(current->moves[i], false);
-        }
+        if (m != hash_move && current->pick_stage == STAGE_QUIETS) count_quiet_tries();
     }
     return v;
 }
