@@ -49,6 +49,16 @@ bool mate_found(int score) {
     return mate_limit > 0 && score > MATE_BOUND && (32761 - score) / 2 <= mate_limit;
 }
 
+// A go with a depth limit also ends once the root score is a mate inside the
+// plies already searched. Deeper iterations would only confirm it, and in
+// such positions their cost doubles with every ply, so a large limit would
+// never be reached.
+bool mate_within_horizon(int score, int depth) {
+    if (max_depth >= 128) return false;
+    const int plies = score > MATE_BOUND ? MATE - score : score < -MATE_BOUND ? MATE + score : MATE;
+    return plies <= depth / 2;
+}
+
 // One iteration's score through the aspiration window around the last
 // iteration's score. A fail high also deepens the re-search by one ply.
 template <Color Us>
@@ -169,7 +179,7 @@ template <Color Us>
         previous_score = score;
         time_used = elapsed_since_go();
         check_input(0);
-        if (mate_found(score)) break;
+        if (mate_found(score) || mate_within_horizon(score, depth)) break;
     }
 
     end_search();

@@ -95,16 +95,21 @@ TEST(GoSession, StrayStopPrintsNoSecondBestmove) {
 }
 
 TEST(GoSession, DeepDepthOnAMateInOneEnds) {
-    // The pinned queen's only move takes the bishop with mate.
-    EngineProcess e;
-    handshake(e);
-    e.send("position fen 6bk/7p/8/8/8/n1b5/PQ6/K7 w - - 0 1");
-    e.send("go depth 70");
-    auto lines = e.read_until("bestmove ", 20000);
-    ASSERT_TRUE(lines);
-    EXPECT_EQ(lines->back(), "bestmove b2c3");
-    EXPECT_GT(count_begins(*lines, "info depth 63 seldepth "), 0);
-    EXPECT_EQ(count_begins(*lines, "info depth 64"), 0);
+    // A back-rank mate among many moves, and a pinned queen whose only move
+    // takes the bishop with mate: the depth limit is never reached, the mate
+    // ends the search.
+    const char* cases[][2] = {{"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "bestmove a1a8"},
+                              {"6bk/7p/8/8/8/n1b5/PQ6/K7 w - - 0 1", "bestmove b2c3"}};
+    for (auto& c : cases) {
+        EngineProcess e;
+        handshake(e);
+        e.send(std::string("position fen ") + c[0]);
+        e.send("go depth 70");
+        auto lines = e.read_until("bestmove ", 20000);
+        ASSERT_TRUE(lines) << c[0];
+        EXPECT_EQ(lines->back(), c[1]);
+        EXPECT_EQ(count_begins(*lines, "info depth 64"), 0);
+    }
 }
 
 TEST(GoSession, SingleLegalMoveAnswersAtOnce) {
