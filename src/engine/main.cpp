@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
     if (setjmp(restart_context)) restart_steps();
 
     if (hash_remap) map_hash_tables();
+    // The size actually mapped, which child processes will read.
+    shared_area->hash_entries = hash_entries;
     reset_engine(hash_remap);
 
     if (startup_count == 0) {

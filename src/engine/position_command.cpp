@@ -90,8 +90,12 @@ void play_moves(const char* text) {
             for (int i = 0; i < count; ++i) ok |= legal[i] == m;
         }
         if (!ok) {
-            print_line("info string ignoring the moves from %.*s on: not a legal move\n", n > 16 ? 16 : n,
-                       text + begin);
+            // Echo the token, but never a control character into the GUI's input.
+            char shown[17];
+            int k = 0;
+            for (; k < n && k < 16; ++k) shown[k] = text[begin + k] >= 32 && text[begin + k] < 127 ? text[begin + k] : '?';
+            shown[k] = 0;
+            print_line("info string ignoring the moves from %s on: not a legal move\n", shown);
             return;
         }
         make_move_any(m);

@@ -15,9 +15,10 @@ size_t head, tail;        // unread bytes are buffer[head, tail)
 bool discarding;          // inside a line that was too long, until its line feed
 bool input_ended;
 
-// Drops text of an over-long line so the buffer never fills up.
+// Drops text of an over-long line so the buffer never fills up. One byte
+// more than the longest line may wait for its line feed: a carriage return.
 void drop_overlong() {
-    if (tail - head > MAX_LINE && !memchr(buffer + head, '\n', tail - head)) {
+    if (tail - head > MAX_LINE + 1 && !memchr(buffer + head, '\n', tail - head)) {
         discarding = true;
         head = tail = 0;
     }
@@ -38,6 +39,12 @@ bool fill() {
             return true;
         }
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // Standard input was handed over non-blocking: wait for data.
+            pollfd p{0, POLLIN, 0};
+            poll(&p, 1, -1);
+            continue;
+        }
         input_ended = true;
         return false;
     }

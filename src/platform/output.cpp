@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
 
 #include "engine/process_state.h"
@@ -17,6 +18,11 @@ void write_output(const char* text, unsigned long len) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{1, POLLOUT, 0};
+            poll(&p, 1, -1);
+            continue;
+        }
         engine_exit(0);   // the reader has gone away
     }
 }

@@ -29,8 +29,3 @@ void release_shared_mapping(SharedMapping& m) {
     if (m.fd >= 0) close(m.fd);
     m = SharedMapping{};
 }
-
-void zero_shared_mapping(SharedMapping& m) {
-    if (!m.base) return;
-    std::memset(m.base, 0, m.size);
-}

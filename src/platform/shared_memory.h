@@ -19,6 +19,3 @@ bool create_shared_mapping(const char* name, size_t size, SharedMapping& m);
 
 // Unmaps and closes a mapping; m becomes empty.
 void release_shared_mapping(SharedMapping& m);
-
-// Zeroes a mapping, returning its pages to the system where possible.
-void zero_shared_mapping(SharedMapping& m);

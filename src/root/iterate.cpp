@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "board/move_tests.h"
 #include "engine/output.h"
+#include "engine/process_state.h"
 #include "engine/uci.h"
 #include "eval/evaluate.h"
 #include "platform/clock.h"
@@ -50,11 +51,12 @@ bool mate_found(int score) {
 }
 
 // A go with a depth limit also ends once the root score is a mate inside the
-// plies already searched. Deeper iterations would only confirm it, and in
-// such positions their cost doubles with every ply, so a large limit would
-// never be reached.
+// plies already searched and a principal-variation line has shown it (on a
+// pipe those start at 7 plies). Deeper iterations would only confirm it, and
+// in such positions their cost doubles with every ply, so a large limit
+// would never be reached.
 bool mate_within_horizon(int score, int depth) {
-    if (max_depth >= 128) return false;
+    if (max_depth >= 128 || (depth < 14 && !input_is_console)) return false;
     const int plies = score > MATE_BOUND ? MATE - score : score < -MATE_BOUND ? MATE + score : MATE;
     return plies <= depth / 2;
 }

@@ -257,7 +257,7 @@ int root_search(int alpha, int beta, int depth) {
     if (searched == 0 && !root_in_check) {
         tt_store_upper(0, 127);
         tt_store_lower(0, 0, 127);
-        pv_store_draw();
+        pv_store(0, 0, 127, 0, 0);
         return 0;
     }
     tt_store_upper(alpha, depth);

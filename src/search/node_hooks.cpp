@@ -18,7 +18,8 @@ void node_hooks() {
         shared_add_nodes(nodes - flushed_nodes);
         flushed_nodes = nodes;
         child_loop(1);
-        if (node_limit != 0 && __atomic_load_n(&shared_area->total_nodes, __ATOMIC_RELAXED) >= node_limit)
+        // Only the main process owns the driver that a stop jumps back to.
+        if (is_main && node_limit != 0 && __atomic_load_n(&shared_area->total_nodes, __ATOMIC_RELAXED) >= node_limit)
             abort_search();
     }
     if (is_main && nodes - polled_nodes > 16384) {

@@ -114,13 +114,14 @@ int quiesce(int alpha, int beta, int depth, SearchFlags flags) {
 
     // 10. Quiet checks two plies past the horizon, or four when close to alpha.
     if (depth >= 0 || (depth >= -2 && eval + 50 >= alpha)) {
-        const Move reverse = reverse_move(alpha >= 0);
+        // The reverse move is skipped while the running alpha is not negative.
+        const Move reverse = reverse_move(true);
 
         // 11. Quiet checks.
         collect_checks<Us>(current->moves);
         current->pick_cursor = 0;
         while ((m = pick_best()) != 0) {
-            if (!is_legal<Us>(m) || m == reverse || !see_ok<Us>(m, -50)) continue;
+            if (!is_legal<Us>(m) || (m == reverse && alpha >= 0) || !see_ok<Us>(m, -50)) continue;
             make_move<Us>(m);
             v = -quiesce_evasions<Them>(-beta, -alpha, depth - 1, QUIESCE_CHILD_FLAGS);
             unmake_move<Us>(m);
@@ -136,7 +137,7 @@ int quiesce(int alpha, int beta, int depth, SearchFlags flags) {
             current->pick_cursor = 0;
             int searched = 0;
             while ((m = pick_best()) != 0) {
-                if (!is_legal<Us>(m) || m == reverse || !see_ok<Us>(m, -50)) continue;
+                if (!is_legal<Us>(m) || (m == reverse && alpha >= 0) || !see_ok<Us>(m, -50)) continue;
                 make_move<Us>(m);
                 v = -quiesce<Them>(-beta, -alpha, depth - 1, QUIESCE_CHILD_FLAGS);
                 unmake_move<Us>(m);
@@ -197,13 +198,13 @@ int quiesce_evasions(int alpha, int beta, int depth, SearchFlags flags) {
     current->pick_cursor = 0;
 
     // 7. Late and hopeless quiet evasions are left out.
-    const Move reverse = reverse_move(alpha >= 0);
+    const Move reverse = reverse_move(true);
     int count = 0;
     Move m;
     while ((m = pick_best()) != 0) {
         if (!is_legal<Us>(m)) continue;
         ++count;
-        if (m == reverse) {
+        if (m == reverse && alpha >= 0) {
             best = std::max(best, 0);
             continue;
         }

@@ -122,7 +122,8 @@ int search_pv(int alpha, int beta, int depth, SearchFlags flags) {
     }
 
     // 9. The moves in list order.
-    const Move reverse = reverse_move(alpha >= 0);
+    // The reverse move is skipped while the running alpha is not negative.
+    const Move reverse = reverse_move(true);
     int count = 0;
     int late = 0;
     int others_bound = 0;
@@ -132,7 +133,7 @@ int search_pv(int alpha, int beta, int depth, SearchFlags flags) {
         if (!is_legal<Us>(m)) continue;
         ++count;
         if (m != hash_move) ++late;
-        if (m == reverse) continue;
+        if (m == reverse && alpha >= 0) continue;
         const bool checks = gives_check<Us>(m);
         int ext = checks ? 2 : single;
 
@@ -200,7 +201,7 @@ int search_pv(int alpha, int beta, int depth, SearchFlags flags) {
     if (count == 0 && !check) {
         tt_store_upper(0, 127);
         tt_store_lower(0, 0, 127);
-        pv_store_draw();
+        pv_store(0, 0, 127, 0, 0);
         return 0;
     }
 

@@ -9,8 +9,8 @@ int hash_entries = DEFAULT_HASH_ENTRIES;
 int hash_mask = DEFAULT_HASH_ENTRIES - 4;
 PvEntry* pv_base;
 uint16_t tt_generation = 1;
-bool main_hash_dirty = true;
-bool pv_hash_dirty = true;
+bool main_hash_fresh;
+bool pv_hash_fresh;
 
 namespace {
 
@@ -36,7 +36,6 @@ int pv_entry_depth(const PvEntry& e) { return e.depth; }
 }  // namespace
 
 void tt_store_upper(int score, int depth) {
-    main_hash_dirty = true;
     const uint64_t key = current->key;
     TtEntry* bucket = tt_bucket(key);
     const uint32_t lock = tt_lock(key);
@@ -63,7 +62,6 @@ void tt_store_upper(int score, int depth) {
 }
 
 void tt_store_lower(Move move, int score, int depth) {
-    main_hash_dirty = true;
     const uint64_t key = current->key;
     TtEntry* bucket = tt_bucket(key);
     const uint32_t lock = tt_lock(key);
@@ -92,7 +90,6 @@ void tt_store_lower(Move move, int score, int depth) {
 }
 
 void pv_store(Move move, int score, int depth, int others_bound, int others_depth) {
-    pv_hash_dirty = true;
     const uint64_t key = current->key;
     PvEntry* bucket = pv_bucket(key);
     const uint32_t lock = tt_lock(key);
@@ -120,50 +117,22 @@ void pv_store(Move move, int score, int depth, int others_bound, int others_dept
     e.others_depth = uint8_t(others_depth);
 }
 
-void pv_store_draw() {
-    pv_hash_dirty = true;
-    const uint64_t key = current->key;
-    PvEntry* bucket = pv_bucket(key);
-    const uint32_t lock = tt_lock(key);
-    for (int i = 0; i < 4; ++i) {
-        PvEntry& e = bucket[i];
-        if (e.lock != lock) continue;
-        e.generation = tt_generation;
-        if (e.depth <= 127) {
-            e.depth = 127;
-            e.move = 0;
-            e.score = 0;
-        }
-        return;
-    }
-    PvEntry& e = *replacement_victim(bucket, pv_entry_depth);
-    e.lock = lock;
-    e.generation = tt_generation;
-    e.move = 0;
-    e.score = 0;
-    e.others_bound = 0;
-    e.depth = 127;
-    e.others_depth = 0;
-}
-
 void next_generation() {
     ++tt_generation;
     if (tt_generation > 32768) {
         tt_generation = 2;
-        main_hash_dirty = pv_hash_dirty = true;
         for (int i = 0; i < hash_entries; ++i) hash_base[i].generation = 1;
         for (int i = 0; i < PV_HASH_ENTRIES; ++i) pv_base[i].generation = 1;
     }
 }
 
-// A table nothing has been stored into since it was mapped or cleared is
-// still all zeros, so clearing it again (at start-up and after a Hash
-// change) costs nothing.
+// A freshly mapped memory file already reads as zeros, so the clear that
+// follows every mapping (at start-up and after a Hash change) skips it.
 void tt_clear() {
     tt_generation = 1;
-    if (main_hash_dirty) std::memset(static_cast<void*>(hash_base), 0, size_t(hash_entries) * sizeof(TtEntry));
-    if (pv_hash_dirty) std::memset(static_cast<void*>(pv_base), 0, size_t(PV_HASH_ENTRIES) * sizeof(PvEntry));
-    main_hash_dirty = pv_hash_dirty = false;
+    if (!main_hash_fresh) std::memset(static_cast<void*>(hash_base), 0, size_t(hash_entries) * sizeof(TtEntry));
+    if (!pv_hash_fresh) std::memset(static_cast<void*>(pv_base), 0, size_t(PV_HASH_ENTRIES) * sizeof(PvEntry));
+    main_hash_fresh = pv_hash_fresh = false;
 }
 
 int hash_entries_for_mb(long long mb) {

@@ -39,9 +39,9 @@ extern int hash_mask;
 extern PvEntry* pv_base;
 extern uint16_t tt_generation;
 
-// Set by every store; cleared when a table is zeroed or freshly mapped.
-extern bool main_hash_dirty;
-extern bool pv_hash_dirty;
+// Set when a table has just been mapped and nothing has used it yet.
+extern bool main_hash_fresh;
+extern bool pv_hash_fresh;
 
 inline TtEntry* tt_bucket(uint64_t key) { return hash_base + ((key >> 32) & uint32_t(hash_mask)); }
 inline PvEntry* pv_bucket(uint64_t key) { return pv_base + ((key >> 32) & PV_HASH_MASK); }
@@ -65,14 +65,11 @@ inline PvEntry* pv_probe(uint64_t key) {
 
 inline void prefetch_tt_bucket(uint64_t key) { __builtin_prefetch(tt_bucket(key), 0, 0); }
 
-// Stores for the current record's key.
+// Stores for the current record's key. A stalemate is recorded at depth 127
+// with move 0 and score 0 (in the PV table: pv_store(0, 0, 127, 0, 0)).
 void tt_store_upper(int score, int depth);
 void tt_store_lower(Move move, int score, int depth);
 void pv_store(Move move, int score, int depth, int others_bound, int others_depth);
-
-// Records a stalemate of the current position at depth 127 in the PV table
-// (the main table's bounds are stored by the caller).
-void pv_store_draw();
 
 // Advances the generation at every position setup; past 32768 it restarts at
 // 2 and every entry is restamped to 1.

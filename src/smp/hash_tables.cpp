@@ -23,7 +23,7 @@ bool map_main(int entries) {
     hash_base = static_cast<TtEntry*>(main_mapping.base);
     hash_entries = entries;
     hash_mask = entries - 4;
-    main_hash_dirty = false;   // a fresh memory file reads as zeros
+    main_hash_fresh = true;
     return true;
 }
 
@@ -38,7 +38,7 @@ bool map_hash_tables() {
             std::exit(1);
         }
         pv_base = static_cast<PvEntry*>(pv_mapping.base);
-        pv_hash_dirty = false;
+        pv_hash_fresh = true;
     }
 
     const int wanted = hash_entries;

@@ -64,11 +64,12 @@ TEST(GoCommand, DepthsClampAndKeywordsWithoutNumbersAreIgnored) {
     EXPECT_EQ(max_depth, 4);
     EXPECT_TRUE(starts_with(lines.back(), "bestmove ")) << lines.back();
 
-    // The only legal move mates, so every iteration is instant.
+    // The only legal move mates: the search ends with the mate it has shown,
+    // long before the largest depth.
     fresh_game("6bk/7p/8/8/8/n1b5/PQ6/K7 w - - 0 1");
     lines = go("go depth 99999999999999999999");
     EXPECT_EQ(max_depth, 127) << "63 plies and beyond end like any depth limit";
-    EXPECT_EQ(last_depth, 126);
+    EXPECT_EQ(last_depth, 14);
     EXPECT_EQ(lines.back(), "bestmove b2c3");
 
     fresh_game(START);

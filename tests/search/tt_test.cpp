@@ -118,7 +118,7 @@ TEST_F(TtTest, PvStoreKeepsDeeperResultsAndSingularDataOnlyWhenGiven) {
     EXPECT_EQ(e->score, 45);
     EXPECT_EQ(e->others_bound, 12);
     EXPECT_EQ(e->others_depth, 6);
-    pv_store_draw();
+    pv_store(0, 0, 127, 0, 0);   // the stalemate record
     EXPECT_EQ(e->depth, 127);
     EXPECT_EQ(e->move, 0);
     EXPECT_EQ(e->score, 0);
