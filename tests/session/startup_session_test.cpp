@@ -141,4 +141,30 @@ TEST(StartupSession, OptionLinesOfAnyShapeKeepTheEngineUsable) {
     EXPECT_EQ(engine.wait_exit(3000), 0);
 }
 
+// With too little memory for a larger table the old one stays and the
+// engine plays on; at start-up it falls back to a smaller table.
+TEST(StartupSession, HashTablesThatCannotBeMappedAreReported) {
+    {
+        EngineProcess engine({}, nullptr, 700LL << 20);
+        ASSERT_EQ(engine.read_line(5000), "Varn II beta2 x64");
+        engine.send("setoption name Hash value 1024");
+        EXPECT_EQ(engine.read_line(5000), "info string cannot map a hash table of 1024 MB, keeping 64 MB");
+        engine.send("position startpos moves e2e4");
+        engine.send("go depth 6");
+        auto lines = engine.read_until("bestmove ", 10000);
+        ASSERT_TRUE(lines);
+        engine.send("quit");
+        EXPECT_EQ(engine.wait_exit(3000), 0);
+    }
+    {
+        EngineProcess engine({}, nullptr, 150LL << 20);
+        auto first = engine.read_line(5000);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->rfind("info string cannot map a hash table of 64 MB, using ", 0), 0u) << *first;
+        EXPECT_EQ(engine.read_line(5000), "Varn II beta2 x64");
+        engine.send("go depth 4");
+        EXPECT_TRUE(engine.read_until("bestmove ", 10000));
+    }
+}
+
 }  // namespace

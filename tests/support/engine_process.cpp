@@ -6,6 +6,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +16,7 @@ long long now_ms() {
     return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
 }
 
-EngineProcess::EngineProcess(std::vector<std::string> args, const char* workdir) {
+EngineProcess::EngineProcess(std::vector<std::string> args, const char* workdir, long long address_space) {
     signal(SIGPIPE, SIG_IGN);
     int in_pipe[2], out_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return;
@@ -28,6 +29,10 @@ EngineProcess::EngineProcess(std::vector<std::string> args, const char* workdir)
         close(out_pipe[0]);
         close(out_pipe[1]);
         if (workdir && chdir(workdir) != 0) _exit(126);
+        if (address_space > 0) {
+            rlimit limit{rlim_t(address_space), rlim_t(address_space)};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(VARN_BINARY));
         for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -7,7 +7,10 @@
 
 class EngineProcess {
 public:
-    explicit EngineProcess(std::vector<std::string> args = {}, const char* workdir = nullptr);
+    // address_space: a limit in bytes for the engine's address space (0 = none),
+    // to make large mappings fail.
+    explicit EngineProcess(std::vector<std::string> args = {}, const char* workdir = nullptr,
+                           long long address_space = 0);
     ~EngineProcess();
     EngineProcess(const EngineProcess&) = delete;
     EngineProcess& operator=(const EngineProcess&) = delete;
