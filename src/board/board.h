@@ -12,6 +12,10 @@ extern int key_history_count;           // index of the current position's key
 extern uint64_t nodes;                  // moves and null moves made by this process
 
 inline int current_ply() { return int(current - ply_stack); }
+
+// Zeroes ply records 1..127, so that killers, seldepth marks and evaluation
+// keys of an earlier tree do not leak into the next search.
+void clear_ply_records();
 inline Color side_to_move() { return Color(current->turn); }
 inline Bitboard occupancy() { return pos.bb[0] | pos.bb[1]; }
 inline Bitboard pieces(int code) { return pos.bb[code]; }

@@ -93,6 +93,7 @@ void end_position_search() {
 // position command would refuse are skipped. Leaves verbose at 0 and the
 // last position set up.
 void epd_test() {
+    if (file.fd >= 0) close(file.fd);   // left open by a restart that broke off an earlier test
     file.fd = open("op.epd", O_RDONLY | O_CLOEXEC);
     if (file.fd < 0) {
         print_line("File not found\n");
@@ -140,4 +141,5 @@ void epd_test() {
     if (count == 0) print_line("Empty file\n");
     close(file.fd);
     file.fd = -1;
+    run_pending_reset();   // "ucinewgame" or Clear Hash sent during the test
 }

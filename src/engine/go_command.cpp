@@ -22,7 +22,7 @@ int depth_limit(long long plies) {
     if (plies < 1) plies = 1;
     if (plies > MAX_GO_DEPTH) plies = MAX_GO_DEPTH;
     const int limit = int(2 * plies + 2);
-    return limit < 128 ? limit : 127;
+    return limit < 128 ? limit : LARGEST_DEPTH_LIMIT;
 }
 
 bool is_number(const char* text) {
@@ -89,7 +89,7 @@ void parse_go(const char* line, GoParameters& p) {
             infinite = 1;
         } else if (t.equals(i, "nodes")) {
             node_limit = uint64_t(v < 1 ? 1 : v);
-            if (max_depth > 127) max_depth = 127;
+            if (max_depth > LARGEST_DEPTH_LIMIT) max_depth = LARGEST_DEPTH_LIMIT;
         } else if (t.equals(i, "mate")) {
             mate_limit = v < 1 ? 1 : v;
             max_depth = depth_limit(2 * (long long)mate_limit);

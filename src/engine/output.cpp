@@ -12,6 +12,7 @@
 #include "engine/position_command.h"
 #include "engine/uci.h"
 #include "eval/evaluate.h"
+#include "movegen/legal_moves.h"
 #include "platform/clock.h"
 #include "platform/output.h"
 #include "root/iterate.h"
@@ -75,9 +76,9 @@ void extract_pv_from() {
     }
     const Move m = hash_move_for_pv();
     evaluate_position();
-    // A torn or colliding entry can name any move; only one that can be
-    // played here may touch the board.
-    if (!m || !is_pseudo_legal<Us>(m) || !is_legal<Us>(m)) {
+    // A torn or colliding entry can name any move; only a legal move of this
+    // position may touch the board or be printed.
+    if (!m || !is_legal_move<Us>(m)) {
         pv_moves[pv_length] = 0;
         return;
     }
@@ -223,4 +224,11 @@ void report_best_move() {
     } else {
         print_line("bestmove %s\n", best_text);
     }
+}
+
+void set_pending_currmove(Move m, int number) {
+    if (!verbose) return;
+    char text[8];
+    move_to_text(m, text);
+    std::snprintf(pending_report, sizeof pending_report, "info currmove %s currmovenumber %d\n", text, number);
 }

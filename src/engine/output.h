@@ -14,5 +14,9 @@ void print_info(int depth, int alpha, int beta, int score);
 void print_multipv(int depth, int searched);
 void report_best_move();
 
+// Keeps "info currmove <m> currmovenumber <n>" for the input poll to print
+// (nothing when verbose is 0).
+void set_pending_currmove(Move m, int number);
+
 // "cp N" or "mate N" for a score.
 void format_score(int score, char* out);

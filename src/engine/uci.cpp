@@ -196,7 +196,7 @@ void uci_loop() {
 void reset_engine(int clear_hash) {
     reset_history();
     std::memset(gain, 0, sizeof gain);
-    std::memset(static_cast<void*>(ply_stack + 1), 0, sizeof(PlyState) * (MAX_PLY - 1));
+    clear_ply_records();
     if (clear_hash && is_main) tt_clear();
     parse_fen(START_FEN);
 

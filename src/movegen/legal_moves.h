@@ -48,3 +48,11 @@ void visit_legal_moves(Visit&& visit) {
 // Writes every legal move of the side to move to out (MAX_LEGAL_MOVES
 // entries) and returns the count.
 int legal_moves(Move* out);
+
+// Is m a legal move of Us here? Safe for any 16-bit value, however damaged.
+template <Color Us>
+bool is_legal_move(Move m) {
+    bool found = false;
+    visit_legal_moves<Us>([&](Move x) { found |= x == m; });
+    return found;
+}

@@ -28,9 +28,6 @@ jmp_buf abort_context;
 
 namespace {
 
-void clear_ply_records() {
-    std::memset(static_cast<void*>(ply_stack + 1), 0, sizeof(PlyState) * (MAX_PLY - 1));
-}
 
 int elapsed_since_go() {
     const uint64_t ms = tick_ms() - start_tick;
@@ -50,13 +47,13 @@ bool mate_found(int score) {
     return mate_limit > 0 && score > MATE_BOUND && (32761 - score) / 2 <= mate_limit;
 }
 
-// A go with a depth limit also ends once the root score is a mate inside the
-// plies already searched and a principal-variation line has shown it (on a
-// pipe those start at 7 plies). Deeper iterations would only confirm it, and
-// in such positions their cost doubles with every ply, so a large limit
-// would never be reached.
+// A go whose depth limit was cut to the largest one (63 plies or more) also
+// ends once the root score is a mate inside the plies already searched and
+// a principal-variation line has shown it (on a pipe those start at 7
+// plies). Deeper iterations would only confirm it, and in such positions
+// their cost doubles with every ply, so the limit would never be reached.
 bool mate_within_horizon(int score, int depth) {
-    if (max_depth >= 128 || (depth < 14 && !input_is_console)) return false;
+    if (max_depth != LARGEST_DEPTH_LIMIT || (depth < 14 && !input_is_console)) return false;
     const int plies = score > MATE_BOUND ? MATE - score : score < -MATE_BOUND ? MATE + score : MATE;
     return plies <= depth / 2;
 }
@@ -148,8 +145,8 @@ int consult_pv_hash() {
 template <Color Us>
 [[gnu::noinline]] void search_root() {
     if (infinite == 0 && root_move_count == 1) {
+        last_depth = 128;   // also when the short search below is abandoned
         const int score = root_search<Us>(-MATE, MATE, 4);
-        last_depth = 128;
         print_info(6, -MATE, MATE, score);
         report_best_move();
         end_search();

@@ -30,13 +30,6 @@ void sift_up(int i) {
     }
 }
 
-void report_currmove(uint32_t entry, int number) {
-    if (!verbose) return;
-    char text[8];
-    move_to_text(entry & 0xffff, text);
-    std::snprintf(pending_report, sizeof pending_report, "info currmove %s currmovenumber %d\n", text, number);
-}
-
 // The best line so far stands as the root's move and score.
 void publish_first() {
     root_best_move = multipv_lines[0] & 0xffff;
@@ -62,7 +55,7 @@ int multipv_root_search(int depth) {
     int i = 0;
     for (; i < lines && multipv_lines[i]; ++i) {
         multipv_lines[i] = with_score(multipv_lines[i], 0);
-        report_currmove(multipv_lines[i], i + 1);
+        set_pending_currmove(multipv_lines[i] & 0xffff, i + 1);
         const Move m = multipv_lines[i] & 0xffff;
         make_move<Us>(m);
         const int v = -search_pv<Them>(-MATE, MATE, depth - 2, 0);
@@ -77,7 +70,7 @@ int multipv_root_search(int depth) {
     // Second phase: the rest only needs to beat the worst listed line.
     for (; i < MAX_MULTIPV_LINES && multipv_lines[i]; ++i) {
         multipv_lines[i] = with_score(multipv_lines[i], 0);
-        report_currmove(multipv_lines[i], i + 1);
+        set_pending_currmove(multipv_lines[i] & 0xffff, i + 1);
         const Move m = multipv_lines[i] & 0xffff;
         make_move<Us>(m);
         int v = -search_zw<Them>(-worst, depth - 2, QUIESCE_CHILD_FLAGS);

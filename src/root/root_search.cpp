@@ -26,11 +26,6 @@ RootMove root_moves[MAX_ROOT_MOVES + 1];
 
 namespace {
 
-// Zeroes ply records 1..127, so that killers, seldepth marks and evaluation
-// keys of an earlier move's tree do not leak into the next one.
-void clear_ply_records() {
-    std::memset(static_cast<void*>(ply_stack + 1), 0, sizeof(PlyState) * (MAX_PLY - 1));
-}
 
 bool search_move_allowed(Move m) {
     for (int i = 0; i < search_move_count; ++i)
@@ -169,12 +164,7 @@ int root_search(int alpha, int beta, int depth) {
         if (!root_move_is_legal<Us>(m)) continue;
         ++searched;
         clear_ply_records();
-        if (verbose) {
-            char text[8];
-            move_to_text(m, text);
-            std::snprintf(pending_report, sizeof pending_report, "info currmove %s currmovenumber %d\n", text,
-                          searched);
-        }
+        set_pending_currmove(m, searched);
         if (m != first) ++late;
         const bool checks = gives_check<Us>(m);
         int ext = checks ? 2 : 0;

@@ -9,6 +9,7 @@ extern int infinite;
 extern int hard_limit;
 extern int soft_limit;
 extern int max_depth;          // half-plies; 128 = none
+constexpr int LARGEST_DEPTH_LIMIT = 127;   // what a depth of 63 plies or more becomes
 extern int movetime_mode;
 extern uint64_t node_limit;    // go nodes; 0 = none
 extern int mate_limit;         // go mate, in moves; 0 = none

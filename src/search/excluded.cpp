@@ -14,7 +14,6 @@ using namespace search_detail;
 // move reaches beta, else the value of the first that does.
 template <Color Us>
 int search_excluded(int beta, int depth, SearchFlags flags) {
-    constexpr Color Them = opponent(Us);
 
     // 1. Node hooks and entry tests.
     node_hooks();
@@ -32,13 +31,9 @@ int search_excluded(int beta, int depth, SearchFlags flags) {
     const int lmp = depth * depth / 6 + 3;
 
     // 3. Node futility: only captures and checks when far below beta.
-    const int nf = eval + 70 + 8 * depth + 32 * std::max(0, depth - 7);
-    if (nf < beta && depth <= 19) {
-        current->pick_stage = STAGE_FUTILE;
-        best = std::max(best, nf);
-        current->capture_targets = pos.bb[Them];
-        if (eval + 32 * depth + 200 < beta) current->capture_targets &= ~pos.bb[PAWN + Them];
-    }
+    // The futility values lie below beta, so best stays beta - 1.
+    int futile = 0;
+    const int nf = node_futility<Us>(eval, depth, beta, best, futile);
 
     // 4. The move loop, pruned as in search_zw (there is no threat square).
     SearchFlags child_bit = flags & SF_SKIP_NULL;
@@ -54,31 +49,8 @@ int search_excluded(int beta, int depth, SearchFlags flags) {
         const int ext = current->pick_stage == STAGE_QUIET_CHECKS || gives_check<Us>(m) ? 1 : 0;
         const int full = depth + ext - 2;
         int d = full;
-        if (is_quiet(m)) {
-            if (ext == 0) {
-                if (current->pick_stage == STAGE_QUIETS) {
-                    if (count > lmp) {
-                        current->pick_flags |= 1;
-                        continue;
-                    }
-                    if (depth >= 6 && count > 3) d = std::max(3, full - floor_log2(count));
-                }
-                const int g = gain_of(m);
-                v = eval + 10 + g;
-                if (v < beta && depth <= 3) {
-                    best = std::max(best, v);
-                    continue;
-                }
-                if (count > 6) {
-                    v = g - 2 * count + nf;
-                    if (v < beta && depth <= 19) {
-                        best = std::max(best, v);
-                        continue;
-                    }
-                }
-            }
-            if (depth <= 9 && !see_ok<Us>(m, -50)) continue;
-        }
+        // No threat square here: late quiet moves are never saved by it.
+        if (skip_quiet_move<Us>(m, ext, count, depth, lmp, eval, nf, beta, 0, full, d, best)) continue;
         v = search_move_zw<Us>(m, beta, d, full, ext, child_bit);
         if (v > best) {
             best = v;
@@ -128,15 +100,7 @@ int search_excluded_evasions(int beta, int depth, SearchFlags flags) {
         const int ext = checks ? 1 : 0;
         const int full = depth + ext - 2;
         int d = full;
-        if (!checks && is_quiet(m)) {
-            if (count > lmp) continue;
-            v = eval + 10 + gain_of(m);
-            if (v < beta && depth <= 3) {
-                best = std::max(best, v);
-                continue;
-            }
-            if (depth >= 6 && count >= 2) d = std::max(3, full - 1 - floor_log2(count));
-        }
+        if (skip_quiet_evasion(m, checks, ext, count, depth, lmp, eval, beta, full, d, best)) continue;
         v = search_move_zw<Us>(m, beta, d, full, ext, child_bit);
         if (v > best) {
             best = v;

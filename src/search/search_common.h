@@ -7,9 +7,11 @@
 
 #include "board/board.h"
 #include "board/make_move.h"
+#include "board/move_tests.h"
 #include "board/tables.h"
 #include "eval/evaluate.h"
 #include "movegen/history.h"
+#include "movegen/picker.h"
 #include "search/search.h"
 
 namespace search_detail {
@@ -179,6 +181,79 @@ inline int zw_singular_extension(Move hash_move, int ext, int beta, int depth, S
     const int m2 = beta - std::min(depth, 32);
     if (excluded_search<Us, InCheck>(m2, vd, hash_move) < m2) ext = maxext;
     return ext;
+}
+
+// Node futility of the zero-window searches: far below beta the node hands
+// out only captures of the opponent's pieces (not even pawns when further
+// below) and quiet checks, and best rises to the futility values. Returns
+// the node futility value, which the late futility test of quiet moves uses.
+template <Color Us>
+inline int node_futility(int eval, int depth, int beta, int& best, int& futile) {
+    constexpr Color Them = opponent(Us);
+    const int nf = eval + 70 + 8 * depth + 32 * std::max(0, depth - 7);
+    if (nf < beta && depth <= 19) {
+        current->pick_stage = STAGE_FUTILE;
+        futile = 1;
+        best = std::max(best, nf);
+        current->capture_targets = pos.bb[Them];
+        const int f2 = eval + 32 * depth + 200;
+        if (f2 < beta) {
+            best = std::max(best, f2);
+            current->capture_targets &= ~pos.bb[PAWN + Them];
+        }
+    }
+    return nf;
+}
+
+// The pruning tests of a quiet move in search_zw and search_excluded, run
+// before the move is made: late moves of the quiet stage (unless they answer
+// the threat), moves whose learned gain cannot reach beta, and losing
+// exchanges at low depth. Returns true when m is skipped; d receives the
+// late-move reduction and best the value a pruned move stands for.
+template <Color Us>
+inline bool skip_quiet_move(Move m, int ext, int count, int depth, int lmp, int eval, int nf, int beta,
+                            Bitboard threat, int full, int& d, int& best) {
+    if (!is_quiet(m)) return false;
+    if (ext == 0) {
+        if (current->pick_stage == STAGE_QUIETS) {
+            if (count > lmp && !answers_threat<Us>(m, threat)) {
+                current->pick_flags |= 1;   // the remaining quiet moves come unsorted
+                return true;
+            }
+            if (depth >= 6 && count > 3) d = std::max(3, full - floor_log2(count));
+        }
+        const int g = gain_of(m);
+        int v = eval + 10 + g;
+        if (v < beta && depth <= 3) {
+            best = std::max(best, v);
+            return true;
+        }
+        if (count > 6) {
+            v = g - 2 * count + nf;
+            if (v < beta && depth <= 19) {
+                best = std::max(best, v);
+                return true;
+            }
+        }
+    }
+    return depth <= 9 && !see_ok<Us>(m, -50);
+}
+
+// The pruning tests of a quiet evasion that gives no check, in the in-check
+// zero-window searches: late ones are not searched, hopeless ones near the
+// horizon stand for their futility value, the others after the first are
+// reduced. Returns true when m is skipped.
+inline bool skip_quiet_evasion(Move m, bool checks, int ext, int count, int depth, int lmp, int eval, int beta,
+                               int full, int& d, int& best) {
+    if (checks || !is_quiet(m)) return false;
+    if (count > lmp) return true;
+    const int v = eval + 10 + gain_of(m);
+    if (v < beta && depth <= 3) {
+        best = std::max(best, v);
+        return true;
+    }
+    if (depth >= 6 && count >= 2 && ext == 0) d = std::max(3, full - 1 - floor_log2(count));
+    return false;
 }
 
 }  // namespace search_detail

@@ -112,15 +112,7 @@ int search_zw_evasions(int beta, int depth, SearchFlags flags) {
         const int ext = checks ? 1 : single;
         const int full = depth + ext - 2;
         int d = full;
-        if (!checks && is_quiet(m)) {
-            if (count > lmp) continue;
-            v = eval + 10 + gain_of(m);
-            if (v < beta && depth <= 3) {
-                best = std::max(best, v);
-                continue;
-            }
-            if (depth >= 6 && count >= 2 && ext == 0) d = std::max(3, full - 1 - floor_log2(count));
-        }
+        if (skip_quiet_evasion(m, checks, ext, count, depth, lmp, eval, beta, full, d, best)) continue;
         v = search_move_zw<Us>(m, beta, d, full, ext, child_bit);
         if (v > best) {
             best = v;

@@ -153,18 +153,7 @@ int search_zw(int beta, int depth, SearchFlags flags) {
     const int lmp = depth * depth / 6 + 3;
 
     // 14. Node futility: far below beta only captures and checks may help.
-    const int nf = eval + 70 + 8 * depth + 32 * std::max(0, depth - 7);
-    if (nf < beta && depth <= 19) {
-        current->pick_stage = STAGE_FUTILE;
-        futile = 1;
-        best = std::max(best, nf);
-        current->capture_targets = pos.bb[Them];
-        const int f2 = eval + 32 * depth + 200;
-        if (f2 < beta) {
-            best = std::max(best, f2);
-            current->capture_targets &= ~pos.bb[PAWN + Them];
-        }
-    }
+    const int nf = node_futility<Us>(eval, depth, beta, best, futile);
 
     // 15. Split point: with the process model, a node of depth >= 12 and
     // process_count >= 2 opens its split point here. None is opened yet.
@@ -181,32 +170,7 @@ int search_zw(int beta, int depth, SearchFlags flags) {
         const int ext = current->pick_stage == STAGE_QUIET_CHECKS || gives_check<Us>(m) ? 1 : 0;
         const int full = depth + ext - 2;
         int d = full;
-        if (is_quiet(m)) {
-            if (ext == 0) {
-                if (current->pick_stage == STAGE_QUIETS) {
-                    // Late-move pruning spares moves that answer the threat.
-                    if (count > lmp && !answers_threat<Us>(m, threat)) {
-                        current->pick_flags |= 1;
-                        continue;
-                    }
-                    if (depth >= 6 && count > 3) d = std::max(3, full - floor_log2(count));
-                }
-                const int g = gain_of(m);
-                v = eval + 10 + g;
-                if (v < beta && depth <= 3) {
-                    best = std::max(best, v);
-                    continue;
-                }
-                if (count > 6) {
-                    v = g - 2 * count + nf;
-                    if (v < beta && depth <= 19) {
-                        best = std::max(best, v);
-                        continue;
-                    }
-                }
-            }
-            if (depth <= 9 && !see_ok<Us>(m, -50)) continue;
-        }
+        if (skip_quiet_move<Us>(m, ext, count, depth, lmp, eval, nf, beta, threat, full, d, best)) continue;
         // A split point, once open, takes (m, pick_stage, d, full, ext << 16)
         // here instead of the search below.
         v = search_move_zw<Us>(m, beta, d, full, ext, child_bit);

@@ -126,6 +126,19 @@ TEST(ExtractPv, RefusesUnplayableHashMoves) {
     EXPECT_EQ(current->key, key);
     store("d1c1", 7);
     EXPECT_EQ(walk(1), "d1c1");
+
+    // In check, a move that leaves the king attacked passes the pin filter
+    // but is no legal move; so is a king step along the checking line and a
+    // promotion flag on a pawn step short of the last rank.
+    fresh_game("4k3/8/8/8/8/8/3P4/r3K3 w - - 0 1");
+    store("d2d3", 5);
+    EXPECT_EQ(walk(64), "");
+    store("e1f1", 6);
+    EXPECT_EQ(walk(64), "");
+    fresh_game("4k3/8/8/8/8/8/3P4/4K3 w - - 0 1");
+    evaluate_position();
+    tt_store_lower(text_to_move("d2d3") | FLAG_PROMO_Q, 0, 5);
+    EXPECT_EQ(walk(64), "");
 }
 
 TEST(PrintInfo, BoundWordsAndFields) {

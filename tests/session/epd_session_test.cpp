@@ -81,6 +81,28 @@ TEST(EpdSession, SearchesEveryPositionForTwoSeconds) {
     ASSERT_TRUE(e.read_until("bestmove ", 5000));
 }
 
+// "ucinewgame" during the test ends the position being searched; the reset
+// follows when the test is over, so the next search speaks again.
+TEST(EpdSession, NewGameDuringTheTestResetsAfterIt) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    {
+        std::ifstream in(std::string(VARN_TEST_DATA) + "/op.epd", std::ios::binary);
+        std::ofstream out(dir.path + "/op.epd", std::ios::binary);
+        out << in.rdbuf();
+    }
+    EngineProcess e({}, dir.path.c_str());
+    handshake(e);
+    e.send("epd");
+    usleep(500 * 1000);
+    e.send("ucinewgame");
+    ASSERT_TRUE(e.read_until("Position 2: ", 10000));
+    e.send("position startpos");
+    e.send("go depth 3");
+    auto lines = e.read_until("bestmove ", 5000);
+    ASSERT_TRUE(lines) << "the search after the test prints its bestmove";
+}
+
 TEST(EpdSession, MissingFile) {
     TempDir dir;
     ASSERT_FALSE(dir.path.empty());
