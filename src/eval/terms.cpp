@@ -320,7 +320,8 @@ PackedScore passer_terms(const EvalContext& ctx) {
             if (r == 6 && (path & pos.bb[ROOK + Us])) s -= S(100, 100);
             if ((path & pos.bb[KING + Them]) && (pos.bb[ROOK + Them] & file_mask(f))) s -= S(0, 1 << (r - 1));
         }
-        if (!(ctx.occ & bit(p + Up))) s += PASSER_FREE_STEP[r];
+        // A pawn on its last rank (only in a damaged fixture) has no square ahead.
+        if (r < 7 && !(ctx.occ & bit(p + Up))) s += PASSER_FREE_STEP[r];
         if (!(path & pos.bb[Us])) s += PASSER_NO_OWN[r];
         if (!(path & pos.bb[Them])) s += PASSER_NO_ENEMY[r];
         if (!(path & ctx.attacks[Them] & ~ctx.attacks[Us])) s += PASSER_SAFE_PATH[r];
