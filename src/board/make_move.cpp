@@ -38,6 +38,19 @@ inline void refresh_queens(const PlyState* cur, PlyState* next, Bitboard queens,
     }
 }
 
+// Where the rook of a castling move stands before and after it, selected by
+// the king's to-square.
+template <Color Us>
+struct CastlingRook {
+    static constexpr Square KING_SIDE_TO = Us == White ? G1 : G8;
+    static constexpr Square from(Square king_to) {
+        return king_to == KING_SIDE_TO ? (Us == White ? H1 : H8) : (Us == White ? A1 : A8);
+    }
+    static constexpr Square to(Square king_to) {
+        return king_to == KING_SIDE_TO ? (Us == White ? F1 : F8) : (Us == White ? D1 : D8);
+    }
+};
+
 inline Bitboard slider_attacks(int code, Square s, Bitboard occ) {
     if (is_bishop(code)) return bishop_attacks(s, occ);
     if (is_rook(code)) return rook_attacks(s, occ);
@@ -53,11 +66,7 @@ void make_move(Move m) {
     constexpr int THEIR_PAWN = PAWN + Them;
     constexpr int OUR_ROOK = ROOK + Us;
     constexpr int OUR_KING = KING + Us;
-    constexpr Square KING_SIDE_TO = Us == White ? G1 : G8;
-    constexpr Square KING_ROOK_FROM = Us == White ? H1 : H8;
-    constexpr Square KING_ROOK_TO = Us == White ? F1 : F8;
-    constexpr Square QUEEN_ROOK_FROM = Us == White ? A1 : A8;
-    constexpr Square QUEEN_ROOK_TO = Us == White ? D1 : D8;
+    using C = CastlingRook<Us>;
 
     const PlyState* cur = current;
     PlyState* next = current + 1;
@@ -151,8 +160,8 @@ void make_move(Move m) {
         pawn_key ^= zob_piece[p][from] ^ zob_piece[p][to];
         if (flag == FLAG_CASTLE) {
             fifty = 0;
-            const Square rook_from = to == KING_SIDE_TO ? KING_ROOK_FROM : QUEEN_ROOK_FROM;
-            rook_to = to == KING_SIDE_TO ? KING_ROOK_TO : QUEEN_ROOK_TO;
+            const Square rook_from = C::from(to);
+            rook_to = C::to(to);
             const Bitboard rook_move = bit(rook_from) | bit(rook_to);
             pos.board[rook_from] = EMPTY;
             pos.board[rook_to] = uint8_t(OUR_ROOK);
@@ -208,11 +217,7 @@ void unmake_move(Move m) {
     constexpr int OUR_PAWN = PAWN + Us;
     constexpr int THEIR_PAWN = PAWN + Them;
     constexpr int OUR_ROOK = ROOK + Us;
-    constexpr Square KING_SIDE_TO = Us == White ? G1 : G8;
-    constexpr Square KING_ROOK_FROM = Us == White ? H1 : H8;
-    constexpr Square KING_ROOK_TO = Us == White ? F1 : F8;
-    constexpr Square QUEEN_ROOK_FROM = Us == White ? A1 : A8;
-    constexpr Square QUEEN_ROOK_TO = Us == White ? D1 : D8;
+    using C = CastlingRook<Us>;
 
     const PlyState* cur = current;
     const Square from = move_from(m), to = move_to(m);
@@ -239,8 +244,8 @@ void unmake_move(Move m) {
         pos.bb[c] ^= bit(to);
         pos.bb[Them] ^= bit(to);
     } else if (flag == FLAG_CASTLE) {
-        const Square rook_from = to == KING_SIDE_TO ? KING_ROOK_FROM : QUEEN_ROOK_FROM;
-        const Square rook_to = to == KING_SIDE_TO ? KING_ROOK_TO : QUEEN_ROOK_TO;
+        const Square rook_from = C::from(to);
+        const Square rook_to = C::to(to);
         const Bitboard rook_move = bit(rook_from) | bit(rook_to);
         pos.board[rook_to] = EMPTY;
         pos.board[rook_from] = uint8_t(OUR_ROOK);
