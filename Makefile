@@ -1,34 +1,44 @@
-# Convenience wrapper around CMake. `make` builds ./varn (or ./$(EXE)),
-# `make run` starts it, `make test` builds and runs every test.
+# `make` builds the engine as ./varn (`make EXE=name` as ./name) with nothing
+# but the compiler; `make run` builds and starts it and `make test` builds and
+# runs every test through CMake, both installing missing packages first.
 EXE ?= varn
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-CMAKE_FLAGS ?=
-CTEST_FLAGS ?=
+CXX ?= g++
+CXXFLAGS ?= -O3 -DNDEBUG
+ENGINE_FLAGS := -std=c++20 -Wall -Wextra -Isrc
 
-ifneq ($(CXX),)
-ifneq ($(origin CXX),default)
-CMAKE_FLAGS += -DCMAKE_CXX_COMPILER=$(CXX)
-endif
-endif
+SOURCES := $(wildcard src/*/*.cpp)
+OBJECTS := $(patsubst src/%.cpp,$(BUILD)/make/%.o,$(SOURCES))
 
-.PHONY: all configure run test unit clean
+.PHONY: all run test unit clean packages
 
-all: configure
-	cmake --build $(BUILD) --target varn -j $(JOBS)
-	cp $(BUILD)/varn ./$(EXE)
+all: $(EXE)
 
-configure:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+$(EXE): $(OBJECTS)
+	$(CXX) $(CXXFLAGS) $(LDFLAGS) -o $@ $(OBJECTS)
 
-run: all
+$(BUILD)/make/%.o: src/%.cpp
+	@mkdir -p $(dir $@)
+	$(CXX) $(ENGINE_FLAGS) $(CXXFLAGS) -MMD -MP -c $< -o $@
+
+-include $(OBJECTS:.o=.d)
+
+run: packages
+	$(MAKE) $(EXE)
 	./$(EXE)
 
-test: configure
-	cmake --build $(BUILD) -j $(JOBS)
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
+packages:
+	@tools/ensure-packages.sh
 
-unit: configure
+$(BUILD)/build.ninja: | packages
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+
+test: packages $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+unit: packages $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L unit
 
