@@ -76,24 +76,8 @@ uint32_t* collect_captures(uint32_t* list) {
         out.add(capture_order[KING + Us][pos.board[to]] | make_move_value(k, to));
     }
 
-    // 7. Knights.
-    for (Bitboard n = pos.bb[KNIGHT + Us]; n;) {
-        const Square s = pop_lsb(n);
-        for (Bitboard b = knight_attacks[s] & targets; b;) {
-            const Square to = pop_lsb(b);
-            out.add(capture_order[KNIGHT + Us][pos.board[to]] | make_move_value(s, to));
-        }
-    }
-
-    // 8. Bishops, rooks and queens together, in square order.
-    for (Bitboard sl = bishops(Us) | pos.bb[ROOK + Us] | pos.bb[QUEEN + Us]; sl;) {
-        const Square s = pop_lsb(sl);
-        const int piece = pos.board[s];
-        for (Bitboard b = st.attacks[s] & targets; b;) {
-            const Square to = pop_lsb(b);
-            out.add(capture_order[piece][pos.board[to]] | make_move_value(s, to));
-        }
-    }
+    // 7.-8. Knights, then bishops, rooks and queens together in square order.
+    add_piece_moves<Us>(out, st, targets);
 
     return out.finish();
 }

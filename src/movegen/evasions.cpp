@@ -91,22 +91,7 @@ uint32_t* collect_evasions(uint32_t* list) {
     }
 
     // e. Knights and f. sliders onto the checker or a blocking square.
-    const Bitboard stops = (bit(c) | block) & targets;
-    for (Bitboard n = pos.bb[KNIGHT + Us]; n;) {
-        const Square s = pop_lsb(n);
-        for (Bitboard b = knight_attacks[s] & stops; b;) {
-            const Square to = pop_lsb(b);
-            out.add(capture_order[KNIGHT + Us][pos.board[to]] | make_move_value(s, to));
-        }
-    }
-    for (Bitboard sl = bishops(Us) | pos.bb[ROOK + Us] | pos.bb[QUEEN + Us]; sl;) {
-        const Square s = pop_lsb(sl);
-        const int piece = pos.board[s];
-        for (Bitboard b = st.attacks[s] & stops; b;) {
-            const Square to = pop_lsb(b);
-            out.add(capture_order[piece][pos.board[to]] | make_move_value(s, to));
-        }
-    }
+    add_piece_moves<Us>(out, st, (bit(c) | block) & targets);
 
     return out.finish();
 }

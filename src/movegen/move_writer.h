@@ -57,3 +57,24 @@ constexpr Bitboard shift_by(Bitboard b) {
 // The victim's class times eight in bits 24-31 (the row of capture_order
 // without an attacker).
 inline uint32_t victim_key(int victim) { return capture_order[0][victim]; }
+
+// Knight moves, then the moves of bishops, rooks and queens together in
+// square order, onto the squares of targets, each keyed by capture_order.
+template <Color Us>
+inline void add_piece_moves(MoveWriter& out, const PlyState& st, Bitboard targets) {
+    for (Bitboard n = pos.bb[KNIGHT + Us]; n;) {
+        const Square s = pop_lsb(n);
+        for (Bitboard b = knight_attacks[s] & targets; b;) {
+            const Square to = pop_lsb(b);
+            out.add(capture_order[KNIGHT + Us][pos.board[to]] | make_move_value(s, to));
+        }
+    }
+    for (Bitboard sl = bishops(Us) | pos.bb[ROOK + Us] | pos.bb[QUEEN + Us]; sl;) {
+        const Square s = pop_lsb(sl);
+        const int piece = pos.board[s];
+        for (Bitboard b = st.attacks[s] & targets; b;) {
+            const Square to = pop_lsb(b);
+            out.add(capture_order[piece][pos.board[to]] | make_move_value(s, to));
+        }
+    }
+}
