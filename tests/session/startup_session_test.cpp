@@ -144,6 +144,9 @@ TEST(StartupSession, OptionLinesOfAnyShapeKeepTheEngineUsable) {
 // With too little memory for a larger table the old one stays and the
 // engine plays on; at start-up it falls back to a smaller table.
 TEST(StartupSession, HashTablesThatCannotBeMappedAreReported) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
     {
         EngineProcess engine({}, nullptr, 700LL << 20);
         ASSERT_EQ(engine.read_line(5000), "Varn II beta2 x64");
