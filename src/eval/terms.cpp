@@ -147,6 +147,16 @@ PackedScore pawn_contact_terms(EvalContext& ctx) {
     return s;
 }
 
+// A piece whose attacks reach the enemy king's zone joins Us's king-attack
+// accumulator with its weight.
+template <Color Us>
+inline void add_king_attacker(EvalContext& ctx, Bitboard att, int weight) {
+    if (att & ctx.king_zone[opponent(Us)]) {
+        ctx.attack_count[Us] += 1;
+        ctx.attack_weight[Us] += weight;
+    }
+}
+
 template <bool Hw, Color Us>
 PackedScore queen_terms(EvalContext& ctx) {
     constexpr Color Them = opponent(Us);
@@ -158,10 +168,7 @@ PackedScore queen_terms(EvalContext& ctx) {
         const Bitboard att = current->attacks[q];
         ctx.attacks[Us] |= att;
         s += xray_term<Us>(ctx, q, XRAY_QUEEN);
-        if (att & ctx.king_zone[Them]) {
-            ctx.attack_count[Us] += 1;
-            ctx.attack_weight[Us] += 40;
-        }
+        add_king_attacker<Us>(ctx, att, 40);
         if (att & ctx.king_zone[Us]) s += S(5, 2);
         if (att & pos.bb[Them] & ~enemy_guard) s += S(4, 4);
         if (bit(q) & enemy_guard) s -= S(8, 12);
@@ -185,10 +192,7 @@ PackedScore rook_terms(EvalContext& ctx) {
         ctx.attacks[Us] |= att;
         s += xray_term<Us>(ctx, r, XRAY_ROOK);
         s += S(2, 3) * popcount<Hw>(att & area);
-        if (att & ctx.king_zone[Them]) {
-            ctx.attack_count[Us] += 1;
-            ctx.attack_weight[Us] += 25;
-        }
+        add_king_attacker<Us>(ctx, att, 25);
         if (att & ctx.king_zone[Us]) s += S(3, 1);
         if (att & enemy_pawns & ~enemy_guard) s += S(2, 3);
         if (att & minors(Them) & ~enemy_guard) s += S(4, 5);
@@ -219,10 +223,7 @@ PackedScore knight_terms(EvalContext& ctx) {
         const Square n = pop_lsb(b);
         const Bitboard att = knight_attacks[n];
         ctx.attacks[Us] |= att;
-        if (att & ctx.king_zone[Them]) {
-            ctx.attack_count[Us] += 1;
-            ctx.attack_weight[Us] += 15;
-        }
+        add_king_attacker<Us>(ctx, att, 15);
         s += S(6, 8) * popcount<Hw>(att & area & forward_ranks<Us>(n));
         if (att & ctx.king_zone[Us]) s += S(4, 2);
         if (att & enemy_pawns & ~enemy_guard) s += S(3, 4);
@@ -263,10 +264,7 @@ PackedScore bishop_terms(EvalContext& ctx) {
         const Bitboard forward = forward_ranks<Us>(sq);
         ctx.attacks[Us] |= att;
         s += xray_term<Us>(ctx, sq, XRAY_BISHOP);
-        if (att & ctx.king_zone[Them]) {
-            ctx.attack_count[Us] += 1;
-            ctx.attack_weight[Us] += 15;
-        }
+        add_king_attacker<Us>(ctx, att, 15);
         s += S(5, 5) * popcount<Hw>(att & area & forward);
         if (att & ctx.king_zone[Us]) s += S(2, 1);
         if (att & loose_pawns) s += S(3, 4);
