@@ -18,7 +18,5 @@ inline int current_ply() { return int(current - ply_stack); }
 void clear_ply_records();
 inline Color side_to_move() { return Color(current->turn); }
 inline Bitboard occupancy() { return pos.bb[0] | pos.bb[1]; }
-inline Bitboard pieces(int code) { return pos.bb[code]; }
-inline Bitboard colour_pieces(Color c) { return pos.bb[c]; }
 inline Square king_square(Color c) { return lsb(pos.bb[KING + c]); }
 inline Bitboard bishops(Color c) { return pos.bb[BISHOP_LIGHT + c] | pos.bb[BISHOP_DARK + c]; }

@@ -4,4 +4,3 @@
 #include <cstdint>
 
 uint64_t tick_ms();
-void sleep_ms(int ms);
