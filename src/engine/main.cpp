@@ -8,6 +8,7 @@
 
 #include "board/tables.h"
 #include "engine/bench.h"
+#include "engine/command_line.h"
 #include "engine/process_state.h"
 #include "engine/uci.h"
 #include "platform/cpu.h"
@@ -36,12 +37,6 @@ void restart_steps() {
     if (requested_processes != 0) process_count = requested_processes;
 }
 
-// `varn bench [depth]` on the command line; -1 when not asked for.
-int bench_request(int argc, char** argv) {
-    if (argc < 2 || std::strcmp(argv[1], "bench") != 0) return -1;
-    return argc >= 3 ? std::atoi(argv[2]) : 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,6 +52,9 @@ int main(int argc, char** argv) {
         // then a child has nothing to do and leaves without a word.
         return 0;
     }
+    const CommandLine command = read_command_line(argc, argv);
+    if (command.role == CommandRole::Help || command.role == CommandRole::Version)
+        return print_command_text(command.role);
     owner_id = int(getpid());
     process_index = 0;
 
@@ -79,9 +77,8 @@ int main(int argc, char** argv) {
     }
     ++startup_count;
 
-    const int bench_depth = bench_request(argc, argv);
-    if (bench_depth >= 0) {
-        bench(bench_depth);
+    if (command.role == CommandRole::Bench) {
+        bench(command.bench_depth);
         engine_exit(0);
     }
     for (;;) uci_loop();

@@ -16,7 +16,8 @@ long long now_ms() {
     return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
 }
 
-EngineProcess::EngineProcess(std::vector<std::string> args, const char* workdir, long long address_space) {
+EngineProcess::EngineProcess(std::vector<std::string> args, const char* workdir, long long address_space,
+                             const char* error_file) {
     signal(SIGPIPE, SIG_IGN);
     int in_pipe[2], out_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return;
@@ -28,6 +29,12 @@ EngineProcess::EngineProcess(std::vector<std::string> args, const char* workdir,
         close(in_pipe[1]);
         close(out_pipe[0]);
         close(out_pipe[1]);
+        if (error_file) {
+            int fd = open(error_file, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0) _exit(126);
+            dup2(fd, 2);
+            close(fd);
+        }
         if (workdir && chdir(workdir) != 0) _exit(126);
         if (address_space > 0) {
             rlimit limit{rlim_t(address_space), rlim_t(address_space)};

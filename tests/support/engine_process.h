@@ -8,9 +8,10 @@
 class EngineProcess {
 public:
     // address_space: a limit in bytes for the engine's address space (0 = none),
-    // to make large mappings fail.
+    // to make large mappings fail. error_file: where the engine's standard
+    // error goes (created or emptied); nullptr leaves it with the test's.
     explicit EngineProcess(std::vector<std::string> args = {}, const char* workdir = nullptr,
-                           long long address_space = 0);
+                           long long address_space = 0, const char* error_file = nullptr);
     ~EngineProcess();
     EngineProcess(const EngineProcess&) = delete;
     EngineProcess& operator=(const EngineProcess&) = delete;
