@@ -1,17 +1,22 @@
 # `make` builds the engine as ./varn (`make EXE=name` as ./name) with nothing
 # but the compiler; `make run` builds and starts it and `make test` builds and
 # runs every test through CMake, both installing missing packages first.
+# `make install` copies the engine and its manual page under
+# $(DESTDIR)$(PREFIX).
 EXE ?= varn
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CXX ?= g++
 CXXFLAGS ?= -O3 -DNDEBUG
 ENGINE_FLAGS := -std=c++20 -Wall -Wextra -Isrc
+PREFIX ?= /usr/local
+BINDIR ?= $(PREFIX)/bin
+MANDIR ?= $(PREFIX)/share/man
 
 SOURCES := $(wildcard src/*/*.cpp)
 OBJECTS := $(patsubst src/%.cpp,$(BUILD)/make/%.o,$(SOURCES))
 
-.PHONY: all run test unit clean packages
+.PHONY: all run test unit clean packages install
 
 all: $(EXE)
 
@@ -41,6 +46,12 @@ test: packages $(BUILD)/build.ninja
 unit: packages $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L unit
+
+# The binary goes to bin rather than games: bin is on every user's PATH,
+# root's and a match runner's included, on every distribution.
+install: $(EXE)
+	install -D -m 755 $(EXE) $(DESTDIR)$(BINDIR)/varn
+	install -D -m 644 doc/varn.6 $(DESTDIR)$(MANDIR)/man6/varn.6
 
 clean:
 	rm -rf $(BUILD) ./$(EXE)
