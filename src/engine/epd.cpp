@@ -49,12 +49,14 @@ struct EpdFile {
         return static_cast<unsigned char>(buffer[head++]);
     }
 
-    // Reads the next line without its line feed; false at the end of the file.
+    // Reads the next line without its line feed (and one carriage return
+    // before it); false at the end of the file.
     bool read_line(char* out) {
         int n = 0, c = next_char();
         if (c < 0) return false;
         for (; c >= 0 && c != '\n'; c = next_char())
             if (n < MAX_LINE) out[n++] = char(c);
+        if (n > 0 && out[n - 1] == '\r') --n;   // a file written with CRLF line ends
         out[n] = 0;
         return true;
     }

@@ -133,35 +133,61 @@ void format_score(int score, char* out) {
         std::snprintf(out, SCORE_TEXT_SIZE, "cp %d", score);
 }
 
-// Prints one principal-variation line found with the window (alpha, beta)
-// at depth plies; expects the evaluated root record to be current.
-void print_info(int depth, int alpha, int beta, int score) {
-    if (verbose == 0) return;
+namespace {
+
+// Number of consecutive ply records from record 1 on that the search has
+// evaluated: how deep the longest line it looked at went.
+int selective_depth() {
     int seldepth = 0;
     while (seldepth < 126 && ply_stack[seldepth + 1].white_attacks != 0) ++seldepth;
-    const Move first = root_best_move ? root_best_move : root_moves[0].move;
-    if (!first) return;
+    return seldepth;
+}
 
+// The line that starts with first, continued by the hash walk, as text.
+void first_move_line(Move first, char* out) {
     pv_limit = PV_MAX;
     pv_moves[0] = uint16_t(first);
     pv_length = 1;
     make_move_any(first);
     extract_pv();
     unmake_move_any(first);
+    pv_text(out);
+}
 
-    char kind[SCORE_TEXT_SIZE], line[PV_MAX * 6 + 8];
+constexpr int LINE_TEXT_SIZE = PV_MAX * 6 + 8;
+constexpr int CPU_TIME_UNSET = 0x1fffffff;
+
+// The final lines of the last search, composed when it ended, and the tick
+// of its go. Kept apart from everything later commands change.
+char owed_report[LINE_TEXT_SIZE + 256];
+uint64_t owed_go_tick;
+
+}  // namespace
+
+// Prints one principal-variation line found with the window (alpha, beta)
+// at depth plies; expects the evaluated root record to be current.
+void print_info(int depth, int alpha, int beta, int score) {
+    if (verbose == 0) return;
+    const int seldepth = selective_depth();
+    const Move first = root_best_move ? root_best_move : root_moves[0].move;
+    if (!first) return;
+
+    char kind[SCORE_TEXT_SIZE], line[LINE_TEXT_SIZE];
+    first_move_line(first, line);
     format_score(score, kind);
-    pv_text(line);
     const char* bound = score >= beta ? " lowerbound" : score <= alpha ? " upperbound" : "";
-    print_line("info depth %d seldepth %d score %s%s nodes %lld nps %lld pv %s\n", depth, seldepth, kind, bound,
-               (long long)shared_area->total_nodes, nodes_per_second(), line);
+    print_line("info depth %d seldepth %d score %s%s nodes %lld nps %lld time %lld pv %s\n", depth, seldepth, kind,
+               bound, (long long)shared_area->total_nodes, nodes_per_second(), elapsed_ms(), line);
 }
 
 // Prints the multi-PV lines; lines after index searched were not searched
-// at this depth yet and carry the depth before.
+// at this depth yet and carry the depth before, or are left out at the
+// first depth, where they have no score yet.
 void print_multipv(int depth, int searched) {
     if (verbose == 0 || multipv <= 0) return;
     for (int i = 0; i < multipv && i < MAX_MULTIPV_LINES && multipv_lines[i]; ++i) {
+        const int line_depth = i > searched ? depth - 1 : depth;
+        if (line_depth < 1) break;
         const Move m = multipv_lines[i] & 0xffff;
         const int score = int16_t(multipv_lines[i] >> 16);
         pv_limit = PV_MAX - 1;
@@ -173,26 +199,24 @@ void print_multipv(int depth, int searched) {
         std::memmove(pv_moves + 1, pv_moves, sizeof(uint16_t) * PV_MAX);
         pv_moves[0] = uint16_t(m);
 
-        char kind[SCORE_TEXT_SIZE], line[PV_MAX * 6 + 8];
+        char kind[SCORE_TEXT_SIZE], line[LINE_TEXT_SIZE];
         format_score(score, kind);
         pv_text(line);
-        print_line("info multipv %d depth %d score %s nodes %lld nps %lld pv %s\n", i + 1,
-                   i > searched ? depth - 1 : depth, kind, (long long)shared_area->total_nodes,
-                   nodes_per_second(), line);
+        print_line("info multipv %d depth %d score %s nodes %lld nps %lld time %lld pv %s\n", i + 1, line_depth, kind,
+                   (long long)shared_area->total_nodes, nodes_per_second(), elapsed_ms(), line);
     }
 }
 
-// Charges the move's time to the CPUTime clock and prints the final node
-// line and, when the last go still owes one, the bestmove line with a ponder
-// move from the hash tables. Leaves the root record current.
-void report_best_move() {
-    const int64_t clock = int64_t(cpu_time_clock) - elapsed_ms() + cpu_time_increment;
-    const int64_t kept = clock > cpu_time_increment ? clock : cpu_time_increment;
-    cpu_time_clock = int(kept > INT_MAX ? INT_MAX : kept < INT_MIN ? INT_MIN : kept);
-
+// Composes the report of the search that just ended: a final info line for
+// the move it plays (the last finished depth, the move's score, lowerbound
+// when the move took the lead in an unfinished iteration or failed high,
+// and the whole line) and the bestmove line with a ponder move from the
+// hash tables. Without a legal move: a mate 0 or stalemate line and
+// "bestmove (none)". Leaves the root record current.
+void compose_best_move() {
+    owed_report[0] = 0;
+    owed_go_tick = start_tick;
     if (verbose == 0) return;
-    print_line("info nodes %lld score cp %d\n", (long long)shared_area->total_nodes, root_best_score);
-    if (!bestmove_owed) return;
 
     current = ply_stack;
     evaluate_position();
@@ -202,28 +226,53 @@ void report_best_move() {
     if (best && (!is_pseudo_legal_any(best, us) ||
                  !(us == White ? root_move_is_legal<White>(best) : root_move_is_legal<Black>(best))))
         best = 0;
-    bestmove_owed = 0;
     if (!best) {
-        print_line("bestmove (none)\n");
+        Move legal[MAX_LEGAL_MOVES];
+        const char* none = "";
+        if (legal_moves(legal) == 0) {
+            const bool mated = us == White ? in_check<White>() : in_check<Black>();
+            none = mated ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n";
+        }
+        std::snprintf(owed_report, sizeof owed_report, "%sbestmove (none)\n", none);
         return;
     }
 
-    pv_limit = 1;
-    pv_length = 0;
-    pv_moves[0] = 0;
-    make_move_any(best);
-    extract_pv();
-    unmake_move_any(best);
-    const Move ponder = pv_length > 0 ? pv_moves[0] : 0;
-
-    char best_text[8], ponder_text[8];
+    const int seldepth = selective_depth();
+    char line[LINE_TEXT_SIZE], score[SCORE_TEXT_SIZE + 24] = "";
+    first_move_line(best, line);
+    const Move ponder = pv_length > 1 ? pv_moves[1] : 0;
+    if (root_best_score != NO_SCORE) {
+        char kind[SCORE_TEXT_SIZE];
+        format_score(root_best_score, kind);
+        const bool lower = root_best_bound || best != settled_move;
+        std::snprintf(score, sizeof score, " score %s%s", kind, lower ? " lowerbound" : "");
+    }
+    char best_text[8], ponder_text[16] = "";
     move_to_text(best, best_text);
     if (ponder) {
-        move_to_text(ponder, ponder_text);
-        print_line("bestmove %s ponder %s\n", best_text, ponder_text);
-    } else {
-        print_line("bestmove %s\n", best_text);
+        std::strcpy(ponder_text, " ponder ");
+        move_to_text(ponder, ponder_text + 8);
     }
+    std::snprintf(owed_report, sizeof owed_report,
+                  "info depth %d seldepth %d%s nodes %lld nps %lld time %lld pv %s\nbestmove %s%s\n", finished_depth,
+                  seldepth, score, (long long)shared_area->total_nodes, nodes_per_second(), elapsed_ms(), line,
+                  best_text, ponder_text);
+}
+
+// Prints the composed report when a go still owes it, and charges that go's
+// time to the CPUTime clock (once it has been set). Prints nothing when
+// nothing is owed.
+void report_best_move() {
+    if (!bestmove_owed) return;
+    bestmove_owed = 0;
+    if (cpu_time_clock != CPU_TIME_UNSET) {
+        const int64_t clock =
+            int64_t(cpu_time_clock) - (long long)(tick_ms() - owed_go_tick) + cpu_time_increment;
+        const int64_t kept = clock > cpu_time_increment ? clock : cpu_time_increment;
+        cpu_time_clock = int(kept > INT_MAX ? INT_MAX : kept < INT_MIN ? INT_MIN : kept);
+    }
+    if (owed_report[0]) write_output(owed_report, std::strlen(owed_report));
+    owed_report[0] = 0;
 }
 
 void set_pending_currmove(Move m, int number) {

@@ -12,6 +12,10 @@ extern char pending_report[128];
 void extract_pv();
 void print_info(int depth, int alpha, int beta, int score);
 void print_multipv(int depth, int searched);
+// The end of a search: compose_best_move writes its final info line and
+// bestmove line from the state the search left; report_best_move prints
+// them once, when the go still owes them.
+void compose_best_move();
 void report_best_move();
 
 // Keeps "info currmove <m> currmovenumber <n>" for the input poll to print

@@ -39,3 +39,12 @@ int clamp_to_int(long long v) {
     if (v < INT_MIN) return INT_MIN;
     return int(v);
 }
+
+void printable_copy(const char* text, int len, char* out, int cap) {
+    int n = 0;
+    for (; n < len && n < cap - 1 && text[n]; ++n) {
+        const unsigned char c = static_cast<unsigned char>(text[n]);
+        out[n] = c >= 0x20 && c < 0x7f ? char(c) : '?';
+    }
+    out[n] = 0;
+}

@@ -32,3 +32,7 @@ long long parse_decimal(const char* text);
 
 // Clamps to the 32-bit range.
 int clamp_to_int(long long v);
+
+// Copies at most len characters of text for echoing in an output line: at
+// most cap - 1 of them, each control or non-ASCII character as '?'.
+void printable_copy(const char* text, int len, char* out, int cap);

@@ -41,6 +41,8 @@ bool begins_with(const char* word) { return std::strncmp(input_line, word, std::
 
 // Threads is declared with a constant range: the processors we may use,
 // at most 16, which is also the default.
+constexpr int MAX_MULTIPV = 64;   // as declared by "uci"
+
 int thread_limit() { return cpu_count < MAX_PROCESSES ? cpu_count : MAX_PROCESSES; }
 
 // "ucinewgame" and Clear Hash: during a search the search ends first and the
@@ -64,40 +66,122 @@ const char* option_value(const Tokens& t) {
 
 bool value_is_true(const char* v) { return v && v[0] == 't'; }
 
+constexpr int ECHO_SIZE = 40;
+
+// The value as it may be echoed: its first token, printable.
+void echo_value(const char* value, char* out) {
+    int n = 0;
+    while (value[n] && value[n] != ' ' && value[n] != '\t') ++n;
+    printable_copy(value, n, out, ECHO_SIZE);
+}
+
+// The option's name as sent (the words between "name" and "value"),
+// printable, for the message about an unknown option.
+void echo_name(const Tokens& t, char* out) {
+    int first = 1;
+    for (int i = 1; i < t.count; ++i)
+        if (t.equals(i, "name")) {
+            first = i + 1;
+            break;
+        }
+    int last = first;
+    while (last < t.count && !t.equals(last, "value")) ++last;
+    if (first >= t.count || last == first) {
+        out[0] = 0;
+        return;
+    }
+    const int len = t.offset[last - 1] + t.length[last - 1] - t.offset[first];
+    printable_copy(t.start(first), len, out, ECHO_SIZE);
+}
+
+// Hash in MB as sent; says when the value is clamped or rounded down.
+int hash_option_entries(const char* value) {
+    const long long v = parse_decimal(value);
+    const int entries = hash_entries_for_mb(v);
+    const int mb = entries / 65536;
+    if (v != mb) {
+        char shown[ECHO_SIZE];
+        echo_value(value, shown);
+        if (v < 1 || v > 1024)
+            print_line("info string Hash value %s is not in 1..1024, using %d MB\n", shown, mb);
+        else
+            print_line("info string Hash %s MB rounded down to a power of two: %d MB\n", shown, mb);
+    }
+    return entries;
+}
+
+// Threads as sent, clamped to 1..16; says so, and when more processes are
+// asked for than the processors declared.
+int threads_option_value(const char* value) {
+    const long long v = parse_decimal(value);
+    const int n = int(v < 1 ? 1 : v > MAX_PROCESSES ? MAX_PROCESSES : v);
+    char shown[ECHO_SIZE];
+    echo_value(value, shown);
+    if (v != n)
+        print_line("info string Threads value %s is not in 1..%d, using %d\n", shown, MAX_PROCESSES, n);
+    else if (n > thread_limit())
+        print_line("info string Threads %d is more than the %d processors declared, running %d processes anyway\n", n,
+                   thread_limit(), n);
+    return n;
+}
+
+// MultiPV as sent, clamped to the declared 1..64.
+int multipv_option_value(const char* value) {
+    const long long v = parse_decimal(value);
+    const int n = int(v < 1 ? 1 : v > MAX_MULTIPV ? MAX_MULTIPV : v);
+    if (v != n) {
+        char shown[ECHO_SIZE];
+        echo_value(value, shown);
+        print_line("info string MultiPV value %s is not in 1..%d, using %d\n", shown, MAX_MULTIPV, n);
+    }
+    return n;
+}
+
 void setoption_command() {
     Tokens t(input_line);
     const char* value = option_value(t);
+    bool known = false;
     for (int i = 1; i < t.count; ++i) {
         if (t.begins(i, "Hash")) {
+            known = true;
             if (search_running || !value) continue;
-            const int entries = hash_entries_for_mb(parse_decimal(value));
+            const int entries = hash_option_entries(value);
             if (entries == hash_entries) continue;
             hash_entries = entries;
             hash_mask = entries - 4;
             hash_remap = 1;
             longjmp(restart_context, 1);
         } else if (t.begins(i, "Threads")) {
+            known = true;
             if (!value) continue;
-            const long long v = parse_decimal(value);
-            if (v == process_count) continue;
+            const int n = threads_option_value(value);
+            if (n == process_count) continue;
             hash_remap = 0;
-            requested_processes = int(v < 1 ? 1 : v > MAX_PROCESSES ? MAX_PROCESSES : v);
+            requested_processes = n;
             longjmp(restart_context, 1);
         } else if (t.begins(i, "MultiPV")) {
+            known = true;
             if (!value) continue;
-            multipv = clamp_to_int(parse_decimal(value));
+            multipv = multipv_option_value(value);
             stop_requested = 1;
         } else if (t.begins(i, "Ponder")) {
+            known = true;
             if (value) ponder_option = value_is_true(value);
         } else if (t.begins(i, "Clear")) {
             new_game_reset();
             return;
         } else if (t.begins(i, "CPUTime")) {
+            known = true;
             if (value) cpu_time_option = value_is_true(value);
         } else if (t.begins(i, "PV")) {
             if (value) pv_hash_option = value_is_true(value);
             return;
         }
+    }
+    if (!known) {
+        char name[ECHO_SIZE];
+        echo_name(t, name);
+        print_line("info string unknown option %s\n", name[0] ? name : "(no name)");
     }
 }
 

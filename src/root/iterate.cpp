@@ -21,6 +21,9 @@
 
 uint32_t root_best_move;
 int root_best_score;
+int root_best_bound;
+int finished_depth;
+uint32_t settled_move;
 int previous_score;
 int last_depth = 128;
 int time_used;
@@ -37,6 +40,20 @@ int elapsed_since_go() {
 void end_search() {
     search_running = 0;
     set_busy(own_slot(), 0);
+}
+
+// The search has ended: the process is idle and the report composed; it is
+// printed now unless the go waits for "stop" or "ponderhit".
+void finish_search(bool waits) {
+    end_search();
+    compose_best_move();
+    if (!waits) report_best_move();
+}
+
+// A result the final report may quote as settled.
+void settle(int depth_plies) {
+    finished_depth = depth_plies;
+    settled_move = root_best_move;
 }
 
 // A go without any limit (bare, infinite or ponder) that runs out of depth
@@ -106,12 +123,14 @@ int consult_pv_hash() {
             hit = bucket + i;
     if (!hit || hit->depth == 0 || multipv != 1) return 2;
 
-    const int hash_depth = hit->depth;
-    const int hash_score = hit->score;
-    const int others_depth = hit->others_depth;
-    const int others_bound = hit->others_bound;
+    const PvEntry e = pv_read(hit);
+    const int hash_depth = e.depth;
+    const int hash_score = e.score;
+    const int others_depth = e.others_depth;
+    const int others_bound = e.others_bound;
     root_best_score = hash_score;
     previous_score = hash_score;
+    settle(hash_depth / 2);
     int start_depth = 2;
     if (pv_hash_option == 1) {
         print_info(hash_depth / 2, -MATE, MATE, hash_score);
@@ -132,8 +151,7 @@ int consult_pv_hash() {
         if (invested >= limit) {
             last_depth = 128;
             time_used = 0;
-            report_best_move();
-            end_search();
+            finish_search(false);
             return 0;
         }
     }
@@ -148,8 +166,8 @@ template <Color Us>
         last_depth = 128;   // also when the short search below is abandoned
         const int score = root_search<Us>(-MATE, MATE, 4);
         print_info(6, -MATE, MATE, score);
-        report_best_move();
-        end_search();
+        settle(6);
+        finish_search(false);
         return;
     }
 
@@ -174,6 +192,7 @@ template <Color Us>
             score = aspiration_search<Us>(depth);
 
         last_depth = depth;
+        settle(depth / 2);
         score_dropped = score < previous_score - 50;
         previous_score = score;
         time_used = elapsed_since_go();
@@ -181,8 +200,7 @@ template <Color Us>
         if (mate_found(score) || mate_within_horizon(score, depth)) break;
     }
 
-    end_search();
-    if (!waits_for_stop()) report_best_move();
+    finish_search(waits_for_stop());
 }
 
 }  // namespace
@@ -209,10 +227,13 @@ void iterate() {
     }
 
     root_best_move = root_moves[0].move;
+    root_best_score = NO_SCORE;
+    root_best_bound = 0;
+    finished_depth = 0;
+    settled_move = 0;
     if (!root_best_move) {
         // No legal move: "bestmove (none)", at once unless the go waits.
-        end_search();
-        if (!waits_for_stop()) report_best_move();
+        finish_search(waits_for_stop());
         return;
     }
 
@@ -220,8 +241,7 @@ void iterate() {
         current = ply_stack;
         restore_position(&own_slot().split_points[0].position, 0);
         stop_split_points(0);
-        end_search();
-        report_best_move();
+        finish_search(false);
         return;
     }
     search_root<Us>();

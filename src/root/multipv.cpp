@@ -33,7 +33,8 @@ void sift_up(int i) {
 // The best line so far stands as the root's move and score.
 void publish_first() {
     root_best_move = multipv_lines[0] & 0xffff;
-    ply_stack[0].eval = int16_t(line_score(multipv_lines[0]));
+    root_best_score = line_score(multipv_lines[0]);
+    ply_stack[0].eval = int16_t(root_best_score);
 }
 
 }  // namespace

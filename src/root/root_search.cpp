@@ -170,8 +170,10 @@ int root_search(int alpha, int beta, int depth) {
         int ext = checks ? 2 : 0;
 
         // Singular test of the expected best move against the score of the
-        // last iteration, at a reduced depth.
-        if (m == first && depth >= 12) {
+        // last iteration, at a reduced depth. Not against a mate score: the
+        // excluded searches would become a full mate search of every other
+        // move, doubling in cost with every iteration.
+        if (m == first && depth >= 12 && prev <= MATE_BOUND && prev >= -MATE_BOUND) {
             const int sd = depth - (depth / 2 < 12 ? depth / 2 : 12);
             if (prev > alpha && depth - 2 >= sd) {
                 const int b1 = prev - (depth / 2 < 16 ? depth / 2 : 16);
@@ -227,6 +229,7 @@ int root_search(int alpha, int beta, int depth) {
             }
             root_best_move = m;
             root_best_score = v;
+            root_best_bound = v >= beta;
             failed_low = 0;
             tt_store_lower(m, v, depth);
             if (show_lines) print_info(depth / 2, alpha0, beta, v);

@@ -35,7 +35,7 @@ inline bool wins_material(Move m) {
 inline bool quiesce_probe(int alpha, int beta, Move* hash_move, int* score) {
     const TtEntry* te = tt_probe(current->key);
     if (!te) return false;
-    const TtEntry e = *te;
+    const TtEntry e = tt_read(te);
     if (e.lower_depth != 0) {
         if (e.lower_score >= beta) {
             *score = e.lower_score;

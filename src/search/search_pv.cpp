@@ -40,7 +40,7 @@ int search_pv(int alpha, int beta, int depth, SearchFlags flags) {
     // see it too, and with the PV Hash option an answer of its own.
     if (PvEntry* pe = pv_probe(current->key)) {
         pe->generation = tt_generation;
-        const PvEntry e = *pe;
+        const PvEntry e = pv_read(pe);
         tt_store_lower(e.move, e.score, e.depth);
         tt_store_upper(e.score, e.depth);
         if (e.depth >= depth && pv_hash_option) {
@@ -58,7 +58,7 @@ int search_pv(int alpha, int beta, int depth, SearchFlags flags) {
     // 4. Main hash: a deeper lower bound's move; a PV node never returns here.
     if (TtEntry* te = tt_probe(current->key)) {
         te->generation = tt_generation;
-        const TtEntry e = *te;
+        const TtEntry e = tt_read(te);
         if (e.move && e.lower_depth > hash_depth) {
             hash_move = e.move;
             current->best_move = e.move;

@@ -36,6 +36,7 @@ int pv_entry_depth(const PvEntry& e) { return e.depth; }
 }  // namespace
 
 void tt_store_upper(int score, int depth) {
+    score = score_to_tt(score, current_ply());
     const uint64_t key = current->key;
     TtEntry* bucket = tt_bucket(key);
     const uint32_t lock = tt_lock(key);
@@ -62,6 +63,7 @@ void tt_store_upper(int score, int depth) {
 }
 
 void tt_store_lower(Move move, int score, int depth) {
+    score = score_to_tt(score, current_ply());
     const uint64_t key = current->key;
     TtEntry* bucket = tt_bucket(key);
     const uint32_t lock = tt_lock(key);
@@ -90,6 +92,8 @@ void tt_store_lower(Move move, int score, int depth) {
 }
 
 void pv_store(Move move, int score, int depth, int others_bound, int others_depth) {
+    score = score_to_tt(score, current_ply());
+    others_bound = score_to_tt(others_bound, current_ply());
     const uint64_t key = current->key;
     PvEntry* bucket = pv_bucket(key);
     const uint32_t lock = tt_lock(key);

@@ -3,7 +3,8 @@
 // singular test. Buckets of four 16-byte entries, one cache line.
 #pragma once
 
-#include "board/types.h"
+#include "board/board.h"
+#include "search/conventions.h"
 
 struct TtEntry {
     uint32_t lock;
@@ -63,9 +64,41 @@ inline PvEntry* pv_probe(uint64_t key) {
     return nullptr;
 }
 
+// Mate scores are kept in the tables as distances from the node that stores
+// them and read back as distances from the root, so that an entry means the
+// same mate at whatever ply its position is met again. Other scores are kept
+// as they are.
+inline int score_to_tt(int score, int ply) {
+    if (score > MATE_BOUND) return score + ply < MATE ? score + ply : MATE;
+    if (score < -MATE_BOUND) return score - ply > -MATE ? score - ply : -MATE;
+    return score;
+}
+inline int score_from_tt(int stored, int ply) {
+    if (stored > MATE_BOUND) return stored - ply;
+    if (stored < -MATE_BOUND) return stored + ply;
+    return stored;
+}
+
+// Copies of a probed entry with their scores as seen from the current node.
+inline TtEntry tt_read(const TtEntry* e) {
+    TtEntry r = *e;
+    const int ply = current_ply();
+    r.lower_score = int16_t(score_from_tt(r.lower_score, ply));
+    r.upper_score = int16_t(score_from_tt(r.upper_score, ply));
+    return r;
+}
+inline PvEntry pv_read(const PvEntry* e) {
+    PvEntry r = *e;
+    const int ply = current_ply();
+    r.score = int16_t(score_from_tt(r.score, ply));
+    r.others_bound = int16_t(score_from_tt(r.others_bound, ply));
+    return r;
+}
+
 inline void prefetch_tt_bucket(uint64_t key) { __builtin_prefetch(tt_bucket(key), 0, 0); }
 
-// Stores for the current record's key. A stalemate is recorded at depth 127
+// Stores for the current record's key; scores are given as seen from the
+// current node (mate distances from the root). A stalemate is recorded at depth 127
 // with move 0 and score 0 (in the PV table: pv_store(0, 0, 127, 0, 0)).
 void tt_store_upper(int score, int depth);
 void tt_store_lower(Move move, int score, int depth);

@@ -35,7 +35,7 @@ TEST(GoCommand, DepthAfterAClockRemovesTheClock) {
     EXPECT_EQ(hard_limit, 3000) << "the clock is still allocated";
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(starts_with(lines.back(), "bestmove ")) << lines.back();
-    EXPECT_EQ(count_prefix(lines, "info depth "), 2);
+    EXPECT_EQ(count_prefix(lines, "info depth "), 3) << "two iterations and the final line";
     EXPECT_EQ(search_running, 0);
     EXPECT_EQ(bestmove_owed, 0);
 }

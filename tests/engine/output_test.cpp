@@ -1,5 +1,6 @@
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -158,7 +159,12 @@ TEST(PrintInfo, BoundWordsAndFields) {
     EXPECT_TRUE(starts_with(lines[1], "info depth 7 seldepth 0 score cp 0 upperbound nodes ")) << lines[1];
     EXPECT_TRUE(starts_with(lines[2], "info depth 7 seldepth 0 score cp 50 nodes ")) << lines[2];
     EXPECT_TRUE(starts_with(lines[3], "info depth 7 seldepth 0 score mate 2 lowerbound nodes ")) << lines[3];
-    for (const auto& l : lines) EXPECT_NE(l.find(" nps "), std::string::npos);
+    for (const auto& l : lines) {
+        // time comes after nps and before the pv, which stays last.
+        ASSERT_NE(l.find(" nps "), std::string::npos) << l;
+        EXPECT_LT(l.find(" nps "), l.find(" time ")) << l;
+        EXPECT_LT(l.find(" time "), l.find(" pv ")) << l;
+    }
     for (const auto& l : lines) EXPECT_EQ(l.substr(l.size() - 8), " pv e2e4");
 
     verbose = 0;
@@ -176,71 +182,130 @@ TEST(PrintInfo, SeldepthCountsEvaluatedRecords) {
     EXPECT_TRUE(starts_with(lines[0], "info depth 3 seldepth 5 score cp 10 nodes ")) << lines[0];
 }
 
-TEST(ReportBestMove, BestmoveOnlyWhenOwed) {
+// The report of a search that left root_best_move and root_best_score, as
+// the driver composes and prints it.
+std::vector<std::string> report() {
+    return capture_lines([] {
+        compose_best_move();
+        report_best_move();
+    });
+}
+
+void searched(const char* best, int score, int bound, const char* settled, int depth) {
+    root_best_move = best ? text_to_move(best) : 0;
+    root_best_score = score;
+    root_best_bound = bound;
+    settled_move = settled ? text_to_move(settled) : 0;
+    finished_depth = depth;
+}
+
+TEST(ReportBestMove, FinalLineQuotesTheMovePlayed) {
     fresh_game(START);
     verbose = 1;
-    root_best_score = 37;
-    root_best_move = text_to_move("e2e4");
     {
         const Move a = play("e2e4");
         store("c7c5", 4);
         unmake_move_any(a);
     }
-    bestmove_owed = 0;
-    auto lines = capture_lines([] { report_best_move(); });
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(starts_with(lines[0], "info nodes ")) << lines[0];
-    EXPECT_NE(lines[0].find(" score cp 37"), std::string::npos);
+    const struct {
+        int score, bound;
+        const char* settled;
+        const char* score_text;
+    } cases[] = {
+        {37, 0, "e2e4", " score cp 37 nodes "},
+        {MATE - 1, 0, "e2e4", " score mate 1 nodes "},
+        {-(MATE - 4), 0, "e2e4", " score mate -2 nodes "},
+        {37, 1, "e2e4", " score cp 37 lowerbound nodes "},       // failed high
+        {37, 0, "d2d4", " score cp 37 lowerbound nodes "},       // took the lead, iteration unfinished
+        {NO_SCORE, 0, nullptr, " nodes "},                        // nothing searched to an end
+    };
+    for (const auto& c : cases) {
+        searched("e2e4", c.score, c.bound, c.settled, 9);
+        bestmove_owed = 1;
+        const auto lines = report();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_TRUE(starts_with(lines[0], "info depth 9 seldepth ")) << lines[0];
+        EXPECT_NE(lines[0].find(c.score_text), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(" time "), std::string::npos) << lines[0];
+        EXPECT_TRUE(ends_with(lines[0], " pv e2e4 c7c5")) << lines[0];
+        EXPECT_EQ(lines[1], "bestmove e2e4 ponder c7c5");
+        EXPECT_EQ(bestmove_owed, 0);
+    }
+}
 
+TEST(ReportBestMove, NothingWhenNoBestmoveIsOwed) {
+    fresh_game(START);
+    searched("e2e4", 60, 0, "e2e4", 5);
+    bestmove_owed = 0;
+    EXPECT_TRUE(report().empty()) << "an idle stop prints nothing";
     bestmove_owed = 1;
-    lines = capture_lines([] { report_best_move(); });
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "bestmove e2e4 ponder c7c5");
-    EXPECT_EQ(bestmove_owed, 0);
-    EXPECT_EQ(capture_lines([] { report_best_move(); }).size(), 1u) << "a second report owes nothing";
+    EXPECT_EQ(report().size(), 2u);
+    EXPECT_TRUE(capture_lines([] { report_best_move(); }).empty()) << "a second report owes nothing";
 }
 
 TEST(ReportBestMove, NoPonderWithoutAHashMove) {
     fresh_game(START);
-    root_best_move = text_to_move("d2d4");
+    searched("d2d4", 10, 0, "d2d4", 3);
     bestmove_owed = 1;
-    const auto lines = capture_lines([] { report_best_move(); });
+    const auto lines = report();
     ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(ends_with(lines[0], " pv d2d4")) << lines[0];
     EXPECT_EQ(lines[1], "bestmove d2d4");
 }
 
 TEST(ReportBestMove, NoneWhenThereIsNoPlayableMove) {
-    fresh_game(START);
-    root_best_score = MATE - 1;
-    bestmove_owed = 1;
-    root_best_move = 0;
-    auto lines = capture_lines([] { report_best_move(); });
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NE(lines[0].find(" score cp 32759"), std::string::npos) << "mate scores print as centipawns here";
-    EXPECT_EQ(lines[1], "bestmove (none)");
+    const struct {
+        const char* fen;
+        const char* final_line;
+    } cases[] = {
+        {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score mate 0"},   // mated
+        {"7k/8/6QK/8/8/8/8/8 b - - 0 1", "info depth 0 score cp 0"},        // stalemate
+    };
+    for (const auto& c : cases) {
+        fresh_game(c.fen);
+        searched(nullptr, MATE - 1, 0, nullptr, 12);   // what an older search left
+        bestmove_owed = 1;
+        const auto lines = report();
+        ASSERT_EQ(lines.size(), 2u) << c.fen;
+        EXPECT_EQ(lines[0], c.final_line);
+        EXPECT_EQ(lines[1], "bestmove (none)");
+    }
 
-    // A stored move that cannot be played in this position is never printed.
-    bestmove_owed = 1;
+    // A stored move that cannot be played in this position is never printed;
+    // the position has legal moves (a searchmoves list left none), so no
+    // score is claimed.
+    fresh_game(START);
+    searched(nullptr, 0, 0, nullptr, 0);
     root_best_move = make_move_value(E2, E5);
-    lines = capture_lines([] { report_best_move(); });
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "bestmove (none)");
+    bestmove_owed = 1;
+    const auto lines = report();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "bestmove (none)");
 }
 
 TEST(ReportBestMove, SilentWithVerboseOffButStillChargesTheClock) {
     fresh_game(START);
     verbose = 0;
-    bestmove_owed = 1;
-    root_best_move = text_to_move("e2e4");
+    searched("e2e4", 0, 0, "e2e4", 1);
     cpu_time_clock = 5000;
     cpu_time_increment = 100;
     start_tick = tick_ms() - 1000;
-    EXPECT_TRUE(capture_lines([] { report_best_move(); }).empty());
+    bestmove_owed = 1;
+    EXPECT_TRUE(report().empty());
     EXPECT_GE(cpu_time_clock, 4090);
     EXPECT_LE(cpu_time_clock, 4100);
     cpu_time_clock = 50;
-    report_best_move();
+    bestmove_owed = 1;
+    report();
     EXPECT_EQ(cpu_time_clock, 100) << "the clock never falls below one increment";
+
+    // Nothing owed, or a clock not yet set: no bookkeeping.
+    report();
+    EXPECT_EQ(cpu_time_clock, 100);
+    cpu_time_clock = 0x1fffffff;
+    bestmove_owed = 1;
+    report();
+    EXPECT_EQ(cpu_time_clock, 0x1fffffff);
     verbose = 1;
 }
 
@@ -257,12 +322,17 @@ TEST(PrintMultipv, LinesInOrderWithTheDepthBeforeForUnsearchedOnes) {
     EXPECT_TRUE(starts_with(lines[0], "info multipv 1 depth 9 score cp 30 nodes ")) << lines[0];
     EXPECT_TRUE(starts_with(lines[1], "info multipv 2 depth 9 score cp -5 nodes ")) << lines[1];
     EXPECT_TRUE(starts_with(lines[2], "info multipv 3 depth 8 score mate 1 nodes ")) << lines[2];
+    for (const auto& l : lines) EXPECT_NE(l.find(" time "), std::string::npos) << l;
     EXPECT_EQ(lines[2].substr(lines[2].size() - 8), " pv g1f3");
 
     multipv = 1000;
     EXPECT_EQ(capture_lines([] { print_multipv(9, 5); }).size(), 4u) << "the list's end mark bounds the lines";
     multipv = 0;
     EXPECT_TRUE(capture_lines([] { print_multipv(9, 5); }).empty());
+
+    // At the first depth a line not yet searched has no score to show.
+    multipv = 3;
+    EXPECT_EQ(capture_lines([] { print_multipv(1, 0); }).size(), 1u);
     multipv = 1;
 }
 

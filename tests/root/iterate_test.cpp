@@ -37,8 +37,8 @@ TEST(Iterate, SingleLegalMoveAnswersAfterADepthFourSearch) {
     last_depth = 20;
     const auto lines = go("go wtime 10000 btime 10000");
     EXPECT_EQ(count_prefix(lines, "info depth 2"), 1) << "the depth-4 search announces itself";
-    EXPECT_EQ(count_prefix(lines, "info depth 6 seldepth "), 1);
-    EXPECT_EQ(count_prefix(lines, "info depth "), 2);
+    EXPECT_EQ(count_prefix(lines, "info depth 6 seldepth "), 2) << "the line and the final line";
+    EXPECT_EQ(count_prefix(lines, "info depth "), 3);
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(starts_with(lines.back(), "bestmove a1a2")) << lines.back();
     EXPECT_EQ(last_depth, 128);
@@ -48,7 +48,7 @@ TEST(Iterate, SingleLegalMoveAnswersAfterADepthFourSearch) {
 TEST(Iterate, SingleLegalMoveWithoutAClockIsSearched) {
     fresh_game(ONE_REPLY);
     const auto lines = go("go depth 3");
-    EXPECT_EQ(count_prefix(lines, "info depth "), 3);
+    EXPECT_EQ(count_prefix(lines, "info depth "), 4);
     EXPECT_TRUE(starts_with(lines.back(), "bestmove a1a2")) << lines.back();
 }
 
@@ -75,8 +75,12 @@ TEST(Iterate, PvHashInstantMoveWhenTheEffortIsThere) {
     // soft limit 59000 / 29 = 2034; a singular entry lowers it to 20 %.
     previous_search(20, 12, 0, 1000);
     auto lines = go("go wtime 60000 btime 60000");
-    EXPECT_EQ(count_prefix(lines, "info depth "), 1);
+    EXPECT_EQ(count_prefix(lines, "info depth "), 2) << "the entry's line and the final line";
     EXPECT_TRUE(starts_with(lines[0], "info depth 10 seldepth 0 score cp 30 nodes ")) << lines[0];
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(starts_with(lines[1], "info depth 10 seldepth ")) << lines[1];
+    EXPECT_NE(lines[1].find(" score cp 30 nodes "), std::string::npos) << lines[1];
+    EXPECT_TRUE(ends_with(lines[1], " pv e2e4")) << lines[1];
     EXPECT_EQ(lines.back(), "bestmove e2e4");
     EXPECT_EQ(last_depth, 128);
     EXPECT_EQ(time_used, 0);
@@ -84,7 +88,7 @@ TEST(Iterate, PvHashInstantMoveWhenTheEffortIsThere) {
     // One ply short halves the credit: 500 ms still beat 406.
     previous_search(18, 12, 0, 1000);
     lines = go("go wtime 60000 btime 60000");
-    EXPECT_EQ(count_prefix(lines, "info depth "), 1);
+    EXPECT_EQ(count_prefix(lines, "info depth "), 2);
     EXPECT_EQ(lines.back(), "bestmove e2e4");
 }
 
@@ -127,23 +131,32 @@ TEST(Iterate, AbandonedSearchRestoresTheRoot) {
     EXPECT_EQ(search_running, 0);
     EXPECT_EQ(own_slot().busy, 0);
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_TRUE(starts_with(lines[lines.size() - 2], "info nodes ")) << lines[lines.size() - 2];
-    EXPECT_TRUE(starts_with(lines.back(), "bestmove ")) << lines.back();
+    // The final line quotes the last finished depth and plays its first move.
+    const std::string& final_line = lines[lines.size() - 2];
+    EXPECT_TRUE(starts_with(final_line, "info depth ")) << final_line;
+    const size_t pv = final_line.find(" pv ");
+    ASSERT_NE(pv, std::string::npos) << final_line;
+    EXPECT_TRUE(starts_with(lines.back(), "bestmove " + final_line.substr(pv + 4, 4))) << lines.back();
 }
 
 TEST(Iterate, MultiPvLinesEveryIteration) {
     fresh_game(START);
     multipv = 3;
     const auto lines = go("go depth 3");
-    EXPECT_EQ(count_prefix(lines, "info depth "), 3);
+    EXPECT_EQ(count_prefix(lines, "info depth "), 4);
     // Every report lists the three lines; the last one comes before the
-    // final node line and the bestmove.
+    // final line and the bestmove.
     ASSERT_GE(lines.size(), 5u);
     const size_t n = lines.size();
     EXPECT_TRUE(starts_with(lines[n - 5], "info multipv 1 depth 3 score ")) << lines[n - 5];
     EXPECT_TRUE(starts_with(lines[n - 4], "info multipv 2 depth 3 score ")) << lines[n - 4];
     EXPECT_TRUE(starts_with(lines[n - 3], "info multipv 3 depth 3 score ")) << lines[n - 3];
-    EXPECT_TRUE(starts_with(lines[n - 2], "info nodes ")) << lines[n - 2];
+    EXPECT_TRUE(starts_with(lines[n - 2], "info depth 3 ")) << lines[n - 2];
+    // The final line quotes line 1's score and line.
+    const auto score_and_pv = [](const std::string& l) {
+        return l.substr(l.find(" score "), l.find(" nodes ") - l.find(" score ")) + l.substr(l.find(" pv "));
+    };
+    EXPECT_EQ(score_and_pv(lines[n - 2]), score_and_pv(lines[n - 5]));
     EXPECT_EQ(count_prefix(lines, "info multipv 4 "), 0);
     for (int i = 1; i < 3; ++i)
         EXPECT_GE(int16_t(multipv_lines[i - 1] >> 16), int16_t(multipv_lines[i] >> 16)) << "sorted by score";

@@ -153,3 +153,42 @@ TEST_F(TtTest, ClearingEmptiesBothTables) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mate found at one ply and met again at another keeps its distance from
+// the position: both tables store it relative to the node that stores it.
+TEST_F(TtTest, MateScoresKeepTheirDistanceFromThePosition) {
+    PlyState* const root = current;
+    const struct {
+        int score_at_3;   // as the node at ply 3 sees it (distance from the root)
+        int score_at_1;   // the same entry read by a node at ply 1
+    } cases[] = {
+        {MATE - 7, MATE - 5},           // giving mate 4 plies after the node
+        {-(MATE - 6), -(MATE - 4)},     // being mated 3 plies after the node
+        {250, 250},                     // ordinary scores are kept as they are
+        {-29000, -29000},
+    };
+    for (const auto& c : cases) {
+        tt_clear();
+        at(key_in_bucket(99));
+        current = root + 3;
+        current->key = key_in_bucket(99);
+        tt_store_lower(0x123, c.score_at_3, 10);
+        tt_store_upper(c.score_at_3, 10);
+        pv_store(0x123, c.score_at_3, 10, c.score_at_3 - 1, 6);
+        EXPECT_EQ(tt_read(tt_probe(current->key)).lower_score, c.score_at_3) << "read back where it was stored";
+
+        current = root + 1;
+        current->key = key_in_bucket(99);
+        const TtEntry e = tt_read(tt_probe(current->key));
+        EXPECT_EQ(e.lower_score, c.score_at_1);
+        EXPECT_EQ(e.upper_score, c.score_at_1);
+        const PvEntry p = pv_read(pv_probe(current->key));
+        EXPECT_EQ(p.score, c.score_at_1);
+        EXPECT_EQ(p.others_bound, c.score_at_1 - 1);
+        current = root;
+    }
+}
+
+}  // namespace

@@ -103,6 +103,20 @@ TEST(EpdSession, NewGameDuringTheTestResetsAfterIt) {
     ASSERT_TRUE(lines) << "the search after the test prints its bestmove";
 }
 
+TEST(EpdSession, CrlfLinesOfFourFields) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    std::ofstream(dir.path + "/op.epd", std::ios::binary) << "4k3/8/8/8/8/8/8/4K2R w K -\r\n";
+    EngineProcess e({}, dir.path.c_str());
+    handshake(e);
+    e.send("epd");
+    auto line = e.read_line(5000);
+    ASSERT_TRUE(line);
+    EpdLine result;
+    EXPECT_TRUE(parse_epd_line(*line, result)) << *line;
+    EXPECT_EQ(result.number, 1);
+}
+
 TEST(EpdSession, MissingFile) {
     TempDir dir;
     ASSERT_FALSE(dir.path.empty());

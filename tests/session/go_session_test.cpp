@@ -19,7 +19,7 @@ TEST(GoSession, DepthEndsWithABestmove) {
     ASSERT_TRUE(lines);
     EXPECT_GE(count_begins(*lines, "info depth 6"), 1);
     EXPECT_EQ(count_begins(*lines, "info depth 7"), 0);
-    EXPECT_TRUE(begins((*lines)[lines->size() - 2], "info nodes ")) << (*lines)[lines->size() - 2];
+    EXPECT_TRUE(begins((*lines)[lines->size() - 2], "info depth 6 ")) << (*lines)[lines->size() - 2];
 }
 
 TEST(GoSession, MoveTimeIsKept) {
@@ -74,7 +74,9 @@ TEST(GoSession, NodesEndsByItself) {
     ASSERT_TRUE(lines);
     const std::string& last_info = (*lines)[lines->size() - 2];
     unsigned long long n = 0;
-    ASSERT_EQ(std::sscanf(last_info.c_str(), "info nodes %llu", &n), 1) << last_info;
+    const size_t at = last_info.find(" nodes ");
+    ASSERT_NE(at, std::string::npos) << last_info;
+    ASSERT_EQ(std::sscanf(last_info.c_str() + at, " nodes %llu", &n), 1) << last_info;
     EXPECT_GE(n, 20000u);
     EXPECT_LT(n, 25000u);
 }
@@ -90,8 +92,7 @@ TEST(GoSession, StrayStopPrintsNoSecondBestmove) {
     e.send("isready");
     auto lines = e.read_until("readyok", 2000);
     ASSERT_TRUE(lines);
-    EXPECT_EQ(count_begins(*lines, "info nodes "), 2) << "the node line stays";
-    EXPECT_EQ(count_begins(*lines, "bestmove"), 0);
+    EXPECT_EQ(lines->size(), 1u) << "neither a bestmove nor a final line: nothing is owed";
 }
 
 TEST(GoSession, DeepDepthOnAMateInOneEnds) {
@@ -119,8 +120,8 @@ TEST(GoSession, SingleLegalMoveAnswersAtOnce) {
     e.send("go wtime 60000 btime 60000");
     auto lines = e.read_until("bestmove ", 5000);
     ASSERT_TRUE(lines);
-    EXPECT_EQ(count_begins(*lines, "info depth 6 seldepth "), 1);
-    EXPECT_EQ(count_begins(*lines, "info depth "), 2) << "depth 2 of the search, then the depth-6 line";
+    EXPECT_EQ(count_begins(*lines, "info depth 6 seldepth "), 2);
+    EXPECT_EQ(count_begins(*lines, "info depth "), 3) << "depth 2 of the search, the depth-6 line, the final line";
     EXPECT_TRUE(begins(lines->back(), "bestmove a1a2")) << lines->back();
 }
 

@@ -21,7 +21,7 @@ TEST(OutputSession, MultiPvLines) {
     for (const auto& l : *lines) {
         if (!begins(l, "info multipv ")) continue;
         ASSERT_TRUE(matches_words(l, {"info", "multipv", "#", "depth", "#", "score", "cp|mate", "#", "nodes", "#",
-                                      "nps", "#", "pv", "moves"}))
+                                      "nps", "#", "time", "#", "pv", "moves"}))
             << l;
         const auto w = split(l);
         const int line_number = std::stoi(w[2]);
@@ -34,7 +34,7 @@ TEST(OutputSession, MultiPvLines) {
     EXPECT_GT(depth5[3], 0);
     ASSERT_EQ(last_three.size(), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(begins(last_three[i], "info multipv " + std::to_string(i + 1) + " depth 5 "));
-    EXPECT_EQ(count_begins(*lines, "info depth 5"), 1);
+    EXPECT_EQ(count_begins(*lines, "info depth 5"), 2) << "the iteration and the final line";
     // The first line's move is the one played.
     const std::string first_pv = last_three[0].substr(last_three[0].find(" pv ") + 4, 4);
     EXPECT_TRUE(begins(lines->back(), "bestmove " + first_pv)) << lines->back();
@@ -52,7 +52,7 @@ TEST(OutputSession, PrincipalVariationLinesAndMateInTwo) {
     for (const auto& l : *lines) {
         if (!begins(l, "info depth ") || l.find(" pv ") == std::string::npos) continue;
         ASSERT_TRUE(matches_words(l, {"info", "depth", "#", "seldepth", "#", "score", "cp|mate", "#", "?lowerbound",
-                                      "?upperbound", "nodes", "#", "nps", "#", "pv", "moves"}))
+                                      "?upperbound", "nodes", "#", "nps", "#", "time", "#", "pv", "moves"}))
             << l;
         EXPECT_GE(std::stoi(split(l)[2]), 7) << "on a pipe the lines start at depth 7";
         last_pv_line = l;
@@ -62,7 +62,11 @@ TEST(OutputSession, PrincipalVariationLinesAndMateInTwo) {
     const std::string pv = last_pv_line.substr(last_pv_line.find(" pv ") + 4);
     EXPECT_TRUE(pv == "c6b6 a8b8 h1h8" || pv == "c6c7 a8a7 h1a1") << last_pv_line;
     EXPECT_EQ(lines->back(), "bestmove " + pv.substr(0, 4) + " ponder " + pv.substr(5, 4));
-    EXPECT_TRUE(begins((*lines)[lines->size() - 2], "info nodes ")) << "the final node line precedes bestmove";
+    const auto score_of = [](const std::string& l) {
+        const size_t from = l.find(" score ");
+        return from == std::string::npos ? l : l.substr(from, l.find(" nodes ") - from);
+    };
+    EXPECT_EQ(score_of((*lines)[lines->size() - 2]), score_of(last_pv_line)) << "the final line repeats the score";
 }
 
 }  // namespace

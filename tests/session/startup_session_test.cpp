@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/engine_process.h"
+#include "session/session_support.h"
 
 namespace {
 
@@ -100,9 +100,8 @@ TEST(StartupSession, WholeLineCommandsNeedTheExactWord) {
     engine.send("isready");
     EXPECT_EQ(engine.read_line(5000), "readyok");
     EXPECT_EQ(engine.read_line(300), std::nullopt);
-    // "stop" with no search: the node line and no bestmove.
+    // "stop" with no search owes nothing and prints nothing.
     engine.send("stop");
-    EXPECT_EQ(engine.read_line(5000), "info nodes 0 score cp 0");
     engine.send("isready");
     EXPECT_EQ(engine.read_line(5000), "readyok");
 }
@@ -131,7 +130,10 @@ TEST(StartupSession, OptionLinesOfAnyShapeKeepTheEngineUsable) {
     for (const char* line : lines) {
         engine.send(line);
         engine.send("isready");
-        EXPECT_EQ(engine.read_line(5000), "readyok") << line;
+        const auto read = engine.read_until("readyok", 5000);
+        ASSERT_TRUE(read) << line;
+        for (size_t i = 0; i + 1 < read->size(); ++i)
+            EXPECT_TRUE(begins((*read)[i], "info string ")) << line << ": " << (*read)[i];
     }
     // A restart prints no second banner.
     engine.send("setoption name Hash value 16");
