@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
 
     const int bench_depth = bench_request(argc, argv);
     if (bench_depth >= 0) {
-        bench(bench_depth);
+        bench(bench_depth, false);
         engine_exit(0);
     }
     for (;;) uci_loop();
