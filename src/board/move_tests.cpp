@@ -28,12 +28,16 @@ int is_pseudo_legal(Move m) {
     // 2. A slider's path must be clear.
     if (is_slider(piece) && (!(queen_lines[from] & bit(to)) || (between[from][to] & occ))) return 0;
 
-    // 3. En passant.
+    // 3. En passant: a pawn that attacks the square the position names. A
+    // torn or colliding hash entry may carry any flag, so every flag is
+    // held against the squares it belongs to.
     const uint32_t flag = move_flag(m);
-    if (flag == FLAG_EP) return is_pawn(piece) && to == st.ep_square;
+    if (flag == FLAG_EP)
+        return is_pawn(piece) && st.ep_square != 0 && to == st.ep_square && (pawn_attacks[Us][from] & bit(to));
 
-    // 4. Flags that belong to another piece.
-    if (flag == FLAG_CASTLE && !is_king(piece)) return 0;
+    // 4. Flags that belong to another piece or other squares.
+    if (flag == FLAG_CASTLE && (!is_king(piece) || from != E1 + Back || (to != G1 + Back && to != C1 + Back)))
+        return 0;
     if (is_promotion(m) && !is_pawn(piece)) return 0;
 
     // 5. Pawns.
@@ -41,14 +45,14 @@ int is_pseudo_legal(Move m) {
         if (pawn_push[Us][from] & bit(to)) {
             if (victim != EMPTY) return 0;
         } else if (to == from + 2 * Up) {
-            return victim == EMPTY && !(occ & bit(from + Up)) && (bit(to) & RANK4);
+            return victim == EMPTY && !(occ & bit(from + Up)) && (bit(to) & RANK4) && !is_promotion(m);
         } else if (pawn_attacks[Us][from] & bit(to)) {
             if (victim == EMPTY) return 0;
         } else {
             return 0;
         }
-        // Onto the last rank only as a promotion.
-        return !(bit(to) & RANK8) || is_promotion(m);
+        // Onto the last rank only as a promotion, and a promotion only there.
+        return ((bit(to) & RANK8) != 0) == is_promotion(m);
     }
 
     // 6. The king: castling through the castle flags and the attack set.

@@ -87,26 +87,30 @@ void start_search(int depth) {
 
 // Searches every built-in position to depth plies (0 = the default) in a
 // fresh game with a 16 MB main hash, in one process, without polling
-// standard input, and prints one line per position and the totals, the
-// nodes-per-second line last. The user's hash size and settings are
-// restored afterwards, with a fresh game.
-void bench(int depth) {
+// standard input inside the searches, and prints one line per position and
+// the totals, the nodes-per-second line last. The user's hash size and
+// settings are restored afterwards, with a fresh game; a bestmove still
+// owed by the user's last search stays owed.
+void bench(int depth, bool in_session) {
     if (depth <= 0) depth = BENCH_DEFAULT_DEPTH;
     if (depth > 63) depth = 63;
 
     const int user_hash = hash_entries;
     const int user_multipv = multipv, user_pv_hash = pv_hash_option, user_verbose = verbose;
-    const int user_poll = poll_input, user_processes = process_count;
+    const int user_poll = poll_input, user_processes = process_count, user_owed = bestmove_owed;
+    bestmove_owed = 0;
     hash_entries = BENCH_HASH_ENTRIES;
     hash_mask = hash_entries - 4;
     map_hash_tables();
-    poll_input = 0;
     // One process whatever Threads says, so that the count is the same on
     // every machine.
     process_count = 1;
 
     uint64_t total = 0;
     const uint64_t begin = tick_ms();
+    // In a session the searches poll the input as a developer command does;
+    // that changes no node count unless a "stop" ends the bench early.
+    poll_input = in_session ? POLL_DEVELOPER : 0;
     for (int i = 0; i < BENCH_COUNT; ++i) {
         reset_engine(1);
         multipv = 1;
@@ -118,6 +122,7 @@ void bench(int depth) {
         parse_fen(setup);
         start_search(depth);
         iterate_any();
+        if (stop_requested) break;
         total += shared_area->total_nodes;
         print_line("Position %d/%d: %s nodes %llu\n", i + 1, BENCH_COUNT, fen,
                    (unsigned long long)shared_area->total_nodes);
@@ -133,6 +138,7 @@ void bench(int depth) {
     verbose = user_verbose;
     poll_input = user_poll;
     process_count = user_processes;
+    bestmove_owed = user_owed;
 
     print_line("Nodes searched: %llu\n", (unsigned long long)total);
     print_line("%llu nodes %llu nps\n", (unsigned long long)total,

@@ -2,5 +2,7 @@
 // search's signature.
 #pragma once
 
-// Runs the bench at depth plies (0 = default) and prints its totals.
-void bench(int depth);
+// Runs the bench at depth plies (0 = default) and prints its totals. With
+// in_session it answers commands between positions (developer_poll) and a
+// "stop" ends it early; from the command line it never reads input.
+void bench(int depth, bool in_session);

@@ -143,5 +143,5 @@ void epd_test() {
     if (count == 0) print_line("Empty file\n");
     close(file.fd);
     file.fd = -1;
-    run_pending_reset();   // "ucinewgame" or Clear Hash sent during the test
+    run_pending_changes();   // "ucinewgame", Clear Hash, Hash or Threads sent during the test
 }

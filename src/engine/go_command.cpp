@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "engine/output.h"
 #include "engine/position_command.h"
 #include "engine/text.h"
 #include "engine/uci.h"
@@ -103,9 +104,11 @@ void parse_go(const char* line, GoParameters& p) {
 }  // namespace
 
 // Runs "go ..." from input_line: sets the limits, allocates the side to
-// move's time and runs the driver to its end. A reset asked for during the
-// search follows once the driver has returned.
+// move's time and runs the driver to its end. A reset or an option change
+// asked for during the search follows once the driver has returned.
 void go_command() {
+    // A search that ended by itself still owes its bestmove: it comes first.
+    report_best_move();
     max_depth = 128;
     infinite = 1;
     movetime_mode = 0;
@@ -134,5 +137,5 @@ void go_command() {
     bestmove_owed = 1;
 
     iterate_any();
-    run_pending_reset();
+    run_pending_changes();
 }

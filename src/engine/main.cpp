@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     ++startup_count;
 
     if (command.role == CommandRole::Bench) {
-        bench(command.bench_depth);
+        bench(command.bench_depth, false);
         engine_exit(0);
     }
     for (;;) uci_loop();

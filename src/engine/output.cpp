@@ -214,6 +214,7 @@ void print_multipv(int depth, int searched) {
 // hash tables. Without a legal move: a mate 0 or stalemate line and
 // "bestmove (none)". Leaves the root record current.
 void compose_best_move() {
+    if (!bestmove_owed) return;
     owed_report[0] = 0;
     owed_go_tick = start_tick;
     if (verbose == 0) return;

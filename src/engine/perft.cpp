@@ -6,6 +6,8 @@
 #include "board/board.h"
 #include "board/make_move.h"
 #include "engine/position_command.h"
+#include "engine/uci.h"
+#include "root/time_control.h"
 #include "eval/evaluate.h"
 #include "movegen/legal_moves.h"
 #include "platform/output.h"
@@ -29,6 +31,15 @@ void restore_search_state() {
     nodes = saved_nodes;
 }
 
+// Set when a "stop" (or the end of the input) arrives during perft_command:
+// every node returns at once and the divide prints only finished moves.
+bool perft_stopped;
+bool perft_polls;
+
+// Nodes this many plies above the leaves poll the input during
+// perft_command: a few thousand positions apart, so a poll is rare.
+constexpr int PERFT_POLL_DEPTH = 4;
+
 template <Color Us>
 uint64_t perft_node(int depth) {
     constexpr Color Them = opponent(Us);
@@ -37,7 +48,10 @@ uint64_t perft_node(int depth) {
         visit_legal_moves<Us>([&](Move) { ++count; });
         return count;
     }
+    if (perft_polls && depth == PERFT_POLL_DEPTH && developer_poll()) perft_stopped = true;
+    if (perft_stopped) return 0;
     visit_legal_moves<Us>([&](Move m) {
+        if (perft_stopped) return;
         make_move<Us>(m);
         count += perft_node<Them>(depth - 1);
         unmake_move<Us>(m);
@@ -50,13 +64,21 @@ uint64_t perft_any(int depth) {
     return current->turn == White ? perft_node<White>(depth) : perft_node<Black>(depth);
 }
 
+// Between root moves, and now and then inside them, the command answers
+// commands (developer_poll); a "stop" or the end of the input ends it early
+// with the moves counted so far.
 template <Color Us>
 uint64_t perft_divide(int depth) {
     uint64_t total = 0;
+    bool first = true;
     visit_legal_moves<Us>([&](Move m) {
+        if (!first && perft_polls && !perft_stopped && developer_poll()) perft_stopped = true;
+        first = false;
+        if (perft_stopped) return;
         make_move<Us>(m);
         const uint64_t count = perft_any(depth - 1);
         unmake_move<Us>(m);
+        if (perft_stopped) return;
         char text[8];
         move_to_text(m, text);
         print_line("%s: %" PRIu64 "\n", text, count);
@@ -85,7 +107,11 @@ void perft_command(int depth) {
     if (depth < 1) depth = 1;
     if (depth > PERFT_MAX_DEPTH) depth = PERFT_MAX_DEPTH;
     save_search_state();
+    perft_stopped = false;
+    perft_polls = poll_input != 0;
     const uint64_t total = current->turn == White ? perft_divide<White>(depth) : perft_divide<Black>(depth);
+    perft_polls = false;
+    perft_stopped = false;
     restore_search_state();
     print_line("\n");
     print_line("Nodes searched: %" PRIu64 "\n", total);

@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "board/fen.h"
 #include "engine/bench.h"
+#include "engine/deferred_lines.h"
 #include "engine/epd.h"
 #include "engine/eval_command.h"
 #include "engine/go_command.h"
@@ -45,16 +46,29 @@ constexpr int MAX_MULTIPV = 64;   // as declared by "uci"
 
 int thread_limit() { return cpu_count < MAX_PROCESSES ? cpu_count : MAX_PROCESSES; }
 
+// Hash and Threads changes sent during a search, carried out once it has
+// ended: 0 when none waits.
+int pending_hash_entries;
+int pending_processes;
+
 // "ucinewgame" and Clear Hash: during a search the search ends first and the
-// reset follows once the driver has returned.
-void new_game_reset() {
+// reset follows once the driver has returned. A new game also drops a
+// bestmove still owed; the Clear Hash button keeps it.
+void new_game_reset(bool new_game) {
     if (search_running) {
         stop_requested = 1;
         reset_pending = 1;
         return;
     }
     stop_requested = 0;
+    if (new_game) bestmove_owed = 0;
     reset_engine(1);
+}
+
+// The end of the input: a bestmove still owed is printed, then the engine ends.
+[[noreturn]] void end_of_input() {
+    report_best_move();
+    engine_exit(0);
 }
 
 // The option value is the text after the token "value"; null without one.
@@ -144,8 +158,13 @@ void setoption_command() {
     for (int i = 1; i < t.count; ++i) {
         if (t.begins(i, "Hash")) {
             known = true;
-            if (search_running || !value) continue;
+            if (!value) continue;
             const int entries = hash_option_entries(value);
+            if (search_running) {
+                pending_hash_entries = entries;
+                print_line("info string Hash %d MB takes effect when this search has ended\n", entries / 65536);
+                continue;
+            }
             if (entries == hash_entries) continue;
             hash_entries = entries;
             hash_mask = entries - 4;
@@ -155,6 +174,11 @@ void setoption_command() {
             known = true;
             if (!value) continue;
             const int n = threads_option_value(value);
+            if (search_running) {
+                pending_processes = n;
+                print_line("info string Threads %d takes effect when this search has ended\n", n);
+                continue;
+            }
             if (n == process_count) continue;
             hash_remap = 0;
             requested_processes = n;
@@ -168,7 +192,7 @@ void setoption_command() {
             known = true;
             if (value) ponder_option = value_is_true(value);
         } else if (t.begins(i, "Clear")) {
-            new_game_reset();
+            new_game_reset(false);
             return;
         } else if (t.begins(i, "CPUTime")) {
             known = true;
@@ -216,7 +240,7 @@ bool developer_command() {
     Tokens t(input_line);
     if (t.count == 0) return false;
     if (t.equals(0, "bench")) {
-        if (!search_running) bench(t.count >= 2 ? clamp_to_int(parse_decimal(t.start(1))) : 0);
+        if (!search_running) bench(t.count >= 2 ? clamp_to_int(parse_decimal(t.start(1))) : 0, true);
         return true;
     }
     if (t.equals(0, "perft")) {
@@ -249,7 +273,7 @@ void execute_command() {
         print_identity();
         if (!search_running) reset_engine(1);
     } else if (whole_line("ucinewgame")) {
-        new_game_reset();
+        new_game_reset(true);
     } else if (whole_line("isready")) {
         print_line("readyok\n");
     } else if (begins_with("position")) {
@@ -273,8 +297,31 @@ void execute_command() {
 }
 
 void uci_loop() {
-    if (!read_input_line(input_line, sizeof input_line)) engine_exit(0);
+    if (!take_deferred_line(input_line) && !read_input_line(input_line, sizeof input_line)) end_of_input();
     execute_command();
+}
+
+InputState command_state() { return deferred_lines_waiting() ? INPUT_LINE : input_state(); }
+
+bool developer_poll() {
+    static char line[INPUT_LINE_SIZE];
+    for (;;) {
+        const InputState state = input_state();
+        if (state == INPUT_NONE) return false;
+        // The input has ended: end the command now; the lines kept so far
+        // still run, then the end of the input ends the engine.
+        if (state == INPUT_ENDED) return true;
+        read_input_line(line, sizeof line);
+        if (std::strcmp(line, "isready") == 0) {
+            print_line("readyok\n");
+        } else if (std::strcmp(line, "quit") == 0) {
+            quit_command();
+        } else if (std::strcmp(line, "stop") == 0) {
+            return true;
+        } else if (!defer_line(line)) {
+            print_line("info string too many commands while busy; one was dropped\n");
+        }
+    }
 }
 
 void reset_engine(int clear_hash) {
@@ -302,14 +349,26 @@ void reset_engine(int clear_hash) {
     cpu_time_clock = 0x1fffffff;
     node_limit = 0;
     mate_limit = 0;
-    bestmove_owed = 0;
     reset_pending = 0;
     if (startup_count == 0) multipv = 1;
 }
 
-void run_pending_reset() {
-    if (!reset_pending) return;
-    reset_pending = 0;
-    stop_requested = 0;
-    reset_engine(1);
+void run_pending_changes() {
+    if (reset_pending) {
+        reset_pending = 0;
+        stop_requested = 0;
+        reset_engine(1);
+    }
+    if (!pending_hash_entries && !pending_processes) return;
+    const int entries = pending_hash_entries, processes = pending_processes;
+    pending_hash_entries = pending_processes = 0;
+    hash_remap = 0;
+    if (entries && entries != hash_entries) {
+        hash_entries = entries;
+        hash_mask = entries - 4;
+        hash_remap = 1;
+    }
+    if (processes && processes != process_count) requested_processes = processes;
+    else if (!hash_remap) return;
+    longjmp(restart_context, 1);
 }

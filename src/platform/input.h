@@ -10,9 +10,11 @@
 // not returned.
 int read_input_line(char* out, size_t cap);
 
-// True when a complete line is waiting, or when the input has ended or
-// failed (so that the next read ends the process). Never blocks.
-bool input_line_pending();
+// What the next read would find, taking in what has arrived without ever
+// blocking: a complete line, nothing yet, or the end of the input (after
+// its last complete line; a read error counts as the end).
+enum InputState { INPUT_NONE, INPUT_LINE, INPUT_ENDED };
+InputState input_state();
 
 // True when standard input is a terminal.
 bool input_is_terminal();

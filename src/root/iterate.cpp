@@ -58,7 +58,7 @@ void settle(int depth_plies) {
 
 // A go without any limit (bare, infinite or ponder) that runs out of depth
 // waits for "stop" or "ponderhit", which print the best move.
-bool waits_for_stop() { return infinite == 1 && max_depth >= 128; }
+bool waits_for_stop() { return search_is_unlimited(); }
 
 bool mate_found(int score) {
     return mate_limit > 0 && score > MATE_BOUND && (32761 - score) / 2 <= mate_limit;

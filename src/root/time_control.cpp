@@ -32,7 +32,7 @@ int failed_low;
 int best_changed;
 int first_move_held;
 int singular_level;
-int poll_input = 1;
+int poll_input = POLL_COMMANDS;
 
 uint32_t search_moves[MAX_SEARCH_MOVES];
 int search_move_count;
@@ -112,8 +112,16 @@ int time_is_up(int64_t elapsed, int in_tree) {
 void check_input(int in_tree) {
     if (stop_requested == 1) abort_search();
 
-    if (poll_input) {
-        while (input_line_pending()) {
+    if (poll_input == POLL_DEVELOPER) {
+        if (developer_poll()) abort_search();
+    } else if (poll_input) {
+        for (InputState s; (s = command_state()) != INPUT_NONE;) {
+            if (s == INPUT_ENDED) {
+                // Nobody can send "stop" any more: a search without a
+                // limit ends now, one with a limit runs to it.
+                if (search_is_unlimited()) abort_search();
+                break;
+            }
             uci_loop();
             if (stop_requested == 1) abort_search();
         }
@@ -132,6 +140,8 @@ void check_input(int in_tree) {
     if (node_limit && shared_area->total_nodes >= node_limit) abort_search();
     if (time_is_up(elapsed, in_tree)) abort_search();
 }
+
+int search_is_unlimited() { return infinite == 1 && max_depth >= 128; }
 
 // Abandons the running search: the driver's saved context receives the jump
 // and restores the root.

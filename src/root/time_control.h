@@ -23,7 +23,13 @@ extern int failed_low;
 extern int best_changed;
 extern int first_move_held;
 extern int singular_level;
-extern int poll_input;         // 0 while bench runs with standard input left alone
+// How the searches poll standard input: POLL_COMMANDS carries out every
+// line as it arrives, POLL_DEVELOPER answers the few a developer command
+// answers (developer_poll), 0 leaves the input alone (bench from the
+// command line, tests).
+constexpr int POLL_COMMANDS = 1;
+constexpr int POLL_DEVELOPER = 2;
+extern int poll_input;
 
 // Root moves a go command's searchmoves list allows.
 constexpr int MAX_SEARCH_MOVES = 256;
@@ -37,6 +43,10 @@ void allocate_time(int time, int inc, int movestogo, int movetime);
 // Whether the search must stop after elapsed ms (in_tree: inside the tree only
 // the hard limit counts).
 int time_is_up(int64_t elapsed, int in_tree);
+
+// 1 for a go without any limit (bare, infinite or ponder, until ponderhit):
+// it ends only by "stop", "ponderhit" or the end of the input.
+int search_is_unlimited();
 
 // Returns when the search may go on; otherwise jumps to abort_context.
 void check_input(int in_tree);

@@ -73,6 +73,14 @@ const MoveCase PSEUDO_LEGAL[] = {
     {"4k3/4p3/8/8/8/8/8/4K3 b - - 0 1", "e7e5", 0, 1, "black double push"},
     {"4k3/8/8/8/8/8/p7/4K3 b - - 0 1", "a2a1", 0, 0, "black onto the last rank without promotion"},
     {"4k3/8/8/8/8/8/8/B3K3 w - - 0 1", "a1a2", 0, 0, "bishop along a file"},
+    // Shapes a torn or colliding hash entry can take.
+    {"4k3/8/8/1P1pP3/8/8/8/4K3 w - d6 0 1", "b5d6", FLAG_EP, 0, "en passant from a square not attacking it"},
+    {"4k3/8/8/8/8/8/1P6/4K3 w - - 0 1", "b2a1", FLAG_EP, 0, "en passant onto a1 without an en passant square"},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1f1", FLAG_CASTLE, 0, "castling flag on a one-square king move"},
+    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1d1", FLAG_CASTLE, 0, "castling flag toward the queen side, one square"},
+    {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e2e3q", 0, 0, "promotion flag on a push short of the last rank"},
+    {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e2e4q", 0, 0, "promotion flag on a double push"},
+    {"4k3/8/8/8/8/3p4/4P3/4K3 w - - 0 1", "e2d3n", 0, 0, "promotion flag on a capture short of the last rank"},
 };
 
 TEST(MoveTests, IsPseudoLegal) {

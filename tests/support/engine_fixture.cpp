@@ -8,6 +8,7 @@
 #include "engine/process_state.h"
 #include "eval/evaluate.h"
 #include "movegen/history.h"
+#include "root/time_control.h"
 #include "platform/cpu.h"
 #include "search/tt.h"
 #include "smp/hash_tables.h"
@@ -26,6 +27,7 @@ void init_engine_for_tests() {
     reset_history();
     std::memset(gain, 0, sizeof gain);
     parse_fen(START_FEN);
+    poll_input = 0;   // the tests' standard input is not a GUI
 }
 
 void setup_fen(const std::string& fen) { parse_fen(fen.c_str()); }
