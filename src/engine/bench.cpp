@@ -12,6 +12,7 @@
 #include "root/iterate.h"
 #include "root/time_control.h"
 #include "search/tt.h"
+#include "smp/children.h"
 #include "smp/hash_tables.h"
 #include "smp/shared_area.h"
 
@@ -99,6 +100,9 @@ void bench(int depth, bool in_session) {
     const int user_multipv = multipv, user_pv_hash = pv_hash_option, user_verbose = verbose;
     const int user_poll = poll_input, user_processes = process_count, user_owed = bestmove_owed;
     bestmove_owed = 0;
+    // The children share the user's table; they end before it is replaced
+    // and start again on it afterwards.
+    stop_children();
     hash_entries = BENCH_HASH_ENTRIES;
     hash_mask = hash_entries - 4;
     map_hash_tables();
@@ -123,9 +127,9 @@ void bench(int depth, bool in_session) {
         start_search(depth);
         iterate_any();
         if (stop_requested) break;
-        total += shared_area->total_nodes;
+        total += total_node_count();
         print_line("Position %d/%d: %s nodes %llu\n", i + 1, BENCH_COUNT, fen,
-                   (unsigned long long)shared_area->total_nodes);
+                   (unsigned long long)total_node_count());
     }
     const uint64_t elapsed = tick_ms() - begin;
 
@@ -139,6 +143,8 @@ void bench(int depth, bool in_session) {
     poll_input = user_poll;
     process_count = user_processes;
     bestmove_owed = user_owed;
+    shared_area->hash_entries = hash_entries;
+    start_children();
 
     print_line("Nodes searched: %llu\n", (unsigned long long)total);
     print_line("%llu nodes %llu nps\n", (unsigned long long)total,

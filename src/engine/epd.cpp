@@ -127,14 +127,14 @@ void epd_test() {
         max_depth = 127;
         stop_requested = 0;
         ++count;
-        shared_area->total_nodes = 0;
+        reset_total_nodes();
         start_tick = tick_ms();
 
         const bool abandoned = us == White ? search_until_abandoned<White>() : search_until_abandoned<Black>();
         end_position_search();
         if (!abandoned) continue;
 
-        node_sum += shared_area->total_nodes;
+        node_sum += total_node_count();
         depth_sum += last_depth / 2;
         time_sum += tick_ms() - start_tick;
         print_line("Position %d: %d [%lf, %d]\n", count, last_depth / 2, double(depth_sum) / count,

@@ -107,7 +107,7 @@ long long elapsed_ms() { return (long long)(tick_ms() - start_tick); }
 long long nodes_per_second() {
     const long long elapsed = elapsed_ms();
     if (elapsed <= 0) return 0;
-    return (long long)(shared_area->total_nodes * 1000 / uint64_t(elapsed));
+    return (long long)(total_node_count() * 1000 / uint64_t(elapsed));
 }
 
 }  // namespace
@@ -177,7 +177,7 @@ void print_info(int depth, int alpha, int beta, int score) {
     format_score(score, kind);
     const char* bound = score >= beta ? " lowerbound" : score <= alpha ? " upperbound" : "";
     print_line("info depth %d seldepth %d score %s%s nodes %lld nps %lld time %lld pv %s\n", depth, seldepth, kind,
-               bound, (long long)shared_area->total_nodes, nodes_per_second(), elapsed_ms(), line);
+               bound, (long long)total_node_count(), nodes_per_second(), elapsed_ms(), line);
 }
 
 // Prints the multi-PV lines; lines after index searched were not searched
@@ -203,7 +203,7 @@ void print_multipv(int depth, int searched) {
         format_score(score, kind);
         pv_text(line);
         print_line("info multipv %d depth %d score %s nodes %lld nps %lld time %lld pv %s\n", i + 1, line_depth, kind,
-                   (long long)shared_area->total_nodes, nodes_per_second(), elapsed_ms(), line);
+                   (long long)total_node_count(), nodes_per_second(), elapsed_ms(), line);
     }
 }
 
@@ -256,7 +256,7 @@ void compose_best_move() {
     }
     std::snprintf(owed_report, sizeof owed_report,
                   "info depth %d seldepth %d%s nodes %lld nps %lld time %lld pv %s\nbestmove %s%s\n", finished_depth,
-                  seldepth, score, (long long)shared_area->total_nodes, nodes_per_second(), elapsed_ms(), line,
+                  seldepth, score, (long long)total_node_count(), nodes_per_second(), elapsed_ms(), line,
                   best_text, ponder_text);
 }
 

@@ -25,6 +25,7 @@
 #include "root/root_search.h"
 #include "root/time_control.h"
 #include "search/tt.h"
+#include "smp/children.h"
 
 char input_line[INPUT_LINE_SIZE];
 
@@ -359,7 +360,7 @@ void run_pending_changes() {
         stop_requested = 0;
         reset_engine(1);
     }
-    if (!pending_hash_entries && !pending_processes) return;
+    if (!pending_hash_entries && !pending_processes && !child_died) return;
     const int entries = pending_hash_entries, processes = pending_processes;
     pending_hash_entries = pending_processes = 0;
     hash_remap = 0;
@@ -369,6 +370,7 @@ void run_pending_changes() {
         hash_remap = 1;
     }
     if (processes && processes != process_count) requested_processes = processes;
-    else if (!hash_remap) return;
+    // A child that died during the search is replaced by a restart too.
+    else if (!hash_remap && !child_died) return;
     longjmp(restart_context, 1);
 }

@@ -2,13 +2,21 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <cstdint>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool create_shared_mapping(const char* name, size_t size, SharedMapping& m) {
     m = SharedMapping{};
     int fd = memfd_create(name, MFD_CLOEXEC);
     if (fd < 0) return false;
+    if (fd < MAPPING_FD_FLOOR) {
+        const int moved = fcntl(fd, F_DUPFD_CLOEXEC, MAPPING_FD_FLOOR);
+        close(fd);
+        if (moved < 0) return false;
+        fd = moved;
+    }
     if (ftruncate(fd, off_t(size)) != 0 || posix_fallocate(fd, 0, off_t(size)) != 0) {
         close(fd);
         return false;
@@ -18,6 +26,18 @@ bool create_shared_mapping(const char* name, size_t size, SharedMapping& m) {
         close(fd);
         return false;
     }
+    m.base = base;
+    m.size = size;
+    m.fd = fd;
+    return true;
+}
+
+bool map_inherited_mapping(int fd, size_t size, SharedMapping& m) {
+    m = SharedMapping{};
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) != uint64_t(size)) return false;
+    void* base = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (base == MAP_FAILED) return false;
     m.base = base;
     m.size = size;
     m.fd = fd;

@@ -17,5 +17,14 @@ struct SharedMapping {
 // fault. Returns false (and leaves m empty) on failure.
 bool create_shared_mapping(const char* name, size_t size, SharedMapping& m);
 
+// Maps a memory file handed down by the main process at descriptor fd,
+// after checking that it has exactly size bytes (nothing else is accepted).
+// The contents are used as they are. Returns false on failure.
+bool map_inherited_mapping(int fd, size_t size, SharedMapping& m);
+
+// Descriptors of mappings are kept at this number or above, clear of the
+// fixed numbers at which a child process receives them.
+constexpr int MAPPING_FD_FLOOR = 16;
+
 // Unmaps and closes a mapping; m becomes empty.
 void release_shared_mapping(SharedMapping& m);

@@ -215,7 +215,7 @@ void iterate() {
     flushed_nodes = 0;
     polled_nodes = 0;
     nodes = 0;
-    if (is_main) shared_area->total_nodes = 0;
+    if (is_main) reset_total_nodes();
     if (current != ply_stack) ply_stack[0] = *current;
     current = ply_stack;
     evaluate_position();

@@ -11,6 +11,7 @@
 #include "platform/input.h"
 #include "platform/output.h"
 #include "root/iterate.h"
+#include "smp/children.h"
 #include "smp/shared_area.h"
 
 int search_running;
@@ -137,7 +138,8 @@ void check_input(int in_tree) {
         }
     }
 
-    if (node_limit && shared_area->total_nodes >= node_limit) abort_search();
+    if (process_count > 1) check_children();
+    if (node_limit && total_node_count() >= node_limit) abort_search();
     if (time_is_up(elapsed, in_tree)) abort_search();
 }
 

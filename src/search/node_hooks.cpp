@@ -19,7 +19,7 @@ void node_hooks() {
         flushed_nodes = nodes;
         child_loop(1);
         // Only the main process owns the driver that a stop jumps back to.
-        if (is_main && node_limit != 0 && __atomic_load_n(&shared_area->total_nodes, __ATOMIC_RELAXED) >= node_limit)
+        if (is_main && node_limit != 0 && total_node_count() >= node_limit)
             abort_search();
     }
     if (is_main && nodes - polled_nodes > 16384) {

@@ -4,6 +4,7 @@
 #include "movegen/picker.h"
 #include "search/search_common.h"
 #include "search/tt.h"
+#include "smp/split_point.h"
 
 using namespace search_detail;
 
@@ -12,7 +13,7 @@ namespace {
 // A refutation: stored as a lower bound (clamped to beta from depth 10 on)
 // and, for a quiet move, fed to the killers and the history, where every
 // quiet move handed out before it in the quiet stage earns one more try.
-int zw_cutoff(Move m, int v, int beta, int depth, SearchFlags flags, Move hash_move) {
+int zw_cutoff(Move m, int v, int beta, int depth, SearchFlags flags, Move hash_move, bool split = false) {
     current->best_move = m;
     if (depth >= 10 && v > beta) v = beta;
     tt_store_lower(m, v, depth);
@@ -22,9 +23,9 @@ int zw_cutoff(Move m, int v, int beta, int depth, SearchFlags flags, Move hash_m
             current->killers[0] = uint16_t(m);
         }
         count_history(m, true);
-        // The process model will skip this when the node has a split point,
-        // whose moves were not handed out in this order.
-        if (m != hash_move && current->pick_stage == STAGE_QUIETS) count_quiet_tries();
+        // Not at a node with a split point, whose moves were not searched in
+        // the order the picker handed them out.
+        if (!split && m != hash_move && current->pick_stage == STAGE_QUIETS) count_quiet_tries();
     }
     return v;
 }
@@ -130,12 +131,13 @@ int search_zw(int beta, int depth, SearchFlags flags) {
     int futile = 0;
 
     // 12. The hash move, with its singular extension.
+    int singular_ext = 0;
     if (hash_move && is_pseudo_legal<Us>(hash_move) && is_legal<Us>(hash_move)) {
         count = 1;
         int ext = gives_check<Us>(hash_move) ? 1 : 0;
-        // The extension granted here is what a split point of this node will
-        // record as its singular extension.
+        const int checked = ext;
         ext = zw_singular_extension<Us, false>(hash_move, ext, beta, depth, flags, low_score, low_depth);
+        singular_ext = ext > checked ? ext : 0;
         make_move<Us>(hash_move);
         v = -search_zw<Them>(1 - beta, depth + ext - 2, (SearchFlags(ext | 0x70) << 16) | (child_bit ^ SF_SKIP_NULL));
         unmake_move<Us>(hash_move);
@@ -155,8 +157,9 @@ int search_zw(int beta, int depth, SearchFlags flags) {
     // 14. Node futility: far below beta only captures and checks may help.
     const int nf = node_futility<Us>(eval, depth, beta, best, futile);
 
-    // 15. Split point: with the process model, a node of depth >= 12 and
-    // process_count >= 2 opens its split point here. None is opened yet.
+    // 15. Split point: with other processes to help, a deep node lists its
+    // remaining moves for them instead of searching them one by one.
+    SplitPoint* sp = depth >= 12 && process_count >= 2 ? &open_split_point(beta, depth, singular_ext) : nullptr;
 
     // 16. The move loop: every pruning test runs before the move is made.
     Move m;
@@ -171,8 +174,10 @@ int search_zw(int beta, int depth, SearchFlags flags) {
         const int full = depth + ext - 2;
         int d = full;
         if (skip_quiet_move<Us>(m, ext, count, depth, lmp, eval, nf, beta, threat, full, d, best)) continue;
-        // A split point, once open, takes (m, pick_stage, d, full, ext << 16)
-        // here instead of the search below.
+        if (sp) {
+            add_split_move(*sp, m, current->pick_stage, d, full, ext);
+            continue;
+        }
         v = search_move_zw<Us>(m, beta, d, full, ext, child_bit);
         if (v > best) {
             best = v;
@@ -183,11 +188,17 @@ int search_zw(int beta, int depth, SearchFlags flags) {
 
     // 17. No move at all and no futility: stalemate, a draw at any depth.
     if (count == 0 && futile == 0) {
+        if (sp) sp_unlock(*sp);   // it never became active
         tt_store_upper(0, 127);
         tt_store_lower(0, 0, 127);
         return 0;
     }
-    // The joint search of an open split point runs here.
+    // The listed moves, searched together with the processes that join.
+    if (sp) {
+        const SplitResult r = joint_search<Us>(*sp, best);
+        if (r.move) return zw_cutoff(r.move, r.score, beta, depth, flags, hash_move, true);
+        best = r.score;
+    }
     if (depth >= 10 && best < beta - 1) best = beta - 1;
     tt_store_upper(best, depth);
     return best;

@@ -29,6 +29,18 @@ bool map_main(int entries) {
 
 }  // namespace
 
+bool map_inherited_hash_tables(int pv_fd, int main_fd) {
+    if (!map_inherited_mapping(pv_fd, size_t(PV_HASH_ENTRIES) * sizeof(PvEntry), pv_mapping)) return false;
+    if (!map_inherited_mapping(main_fd, size_t(hash_entries) * sizeof(TtEntry), main_mapping)) return false;
+    pv_base = static_cast<PvEntry*>(pv_mapping.base);
+    hash_base = static_cast<TtEntry*>(main_mapping.base);
+    hash_mask = hash_entries - 4;
+    return true;
+}
+
+int pv_hash_fd() { return pv_mapping.fd; }
+int main_hash_fd() { return main_mapping.fd; }
+
 bool map_hash_tables() {
     if (!pv_mapping.base) {
         char name[64];

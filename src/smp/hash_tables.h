@@ -7,3 +7,12 @@
 // at the first call smaller sizes are tried. Returns false when the main
 // table was not replaced.
 bool map_hash_tables();
+
+// A child process maps the two tables it received at descriptors pv_fd and
+// main_fd (the main table of hash_entries entries); it never clears them.
+// False when a descriptor does not hold a table of the right size.
+bool map_inherited_hash_tables(int pv_fd, int main_fd);
+
+// The memory files behind the tables, handed to child processes.
+int pv_hash_fd();
+int main_hash_fd();

@@ -1,14 +1,14 @@
 #include "smp/shared_area.h"
 
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "board/board.h"
-#include "platform/output.h"
+#include "platform/futex.h"
 #include "platform/shared_memory.h"
-#include "root/iterate.h"
 #include "search/tt.h"
+#include "smp/split_point.h"
 
 SharedArea* shared_area;
 
@@ -16,24 +16,32 @@ namespace {
 
 SharedMapping area_mapping;
 
-// Interlocked test-and-reset of one signal bit of this process's slot.
-bool take_signal(int32_t signal) {
-    return (__atomic_fetch_and(&own_slot().signals, ~signal, __ATOMIC_SEQ_CST) & signal) != 0;
-}
-
 }  // namespace
 
-void open_shared_area() {
-    if (shared_area) return;
+bool open_shared_area() {
+    if (shared_area) return true;
     char name[64];
     snprintf(name, sizeof name, "VARN_SHARED_%d", owner_id);
-    if (!create_shared_mapping(name, sizeof(SharedArea), area_mapping)) {
-        print_line("info string cannot map the shared search state\n");
-        std::exit(1);
-    }
+    if (!create_shared_mapping(name, sizeof(SharedArea), area_mapping)) return false;
     // A fresh memory file reads as zeros, so the area starts cleared.
     shared_area = static_cast<SharedArea*>(area_mapping.base);
     shared_area->hash_entries = hash_entries;
+    shared_area->process_count = process_count;
+    return true;
+}
+
+bool attach_shared_area(int fd) {
+    if (!map_inherited_mapping(fd, sizeof(SharedArea), area_mapping)) return false;
+    shared_area = static_cast<SharedArea*>(area_mapping.base);
+    return true;
+}
+
+int shared_area_fd() { return area_mapping.fd; }
+
+void set_busy(ProcessSlot& slot, int v) {
+    __atomic_exchange_n(&slot.busy, v, __ATOMIC_SEQ_CST);
+    // Idle child processes sleep on the main process's busy word.
+    if (v && &slot == &shared_area->slots[0]) futex_wake_shared(&slot.busy, INT_MAX);
 }
 
 void snapshot_position(PositionSnapshot* dst) {
@@ -56,7 +64,10 @@ void restore_position(const PositionSnapshot* src, int ply) {
     pos = src->placement;
     key_history_count = src->key_history_count;
     std::memcpy(key_history, src->key_history, sizeof(uint64_t) * size_t(key_history_count + 1));
-    if (src->tt_generation > tt_generation) tt_generation = uint16_t(src->tt_generation);
+    // The generation of the process that took the snapshot: a child that
+    // kept a larger one from before a new game would stamp its entries as
+    // newer than the main process's fresh ones.
+    tt_generation = uint16_t(src->tt_generation);
     for (int i = 0; i < 5; ++i) {
         const int r = ply + 1 + i;
         if (r > 126) break;
@@ -69,23 +80,10 @@ void stop_split_points(int first) {
     ProcessSlot& slot = own_slot();
     for (int k = first; k < 128; ++k) {
         SplitPoint& sp = slot.split_points[k];
-        if (sp.active && !sp.finished) {
-            for (int i = 0; i < sp.move_count; ++i) {
-                const SplitMove& e = sp.entries[i];
-                if (e.claimed && !e.done && e.claimer != process_index)
-                    __atomic_fetch_or(&shared_area->slots[e.claimer].signals, SIGNAL_STOP, __ATOMIC_SEQ_CST);
-            }
-        }
-        sp.active = 0;
-        sp.finished = 1;
+        // Closed ones need no lock: only this process opens them.
+        if (!relaxed(sp.active) && relaxed(sp.finished)) continue;
+        sp_lock(sp);
+        close_split_point(sp);
+        sp_unlock(sp);
     }
-}
-
-void child_loop(int in_search) {
-    if (take_signal(SIGNAL_STOP) && in_search) longjmp(abort_context, 1);
-    if (take_signal(SIGNAL_CUTOFF)) {
-        // Helpers that refute a split point arrive with the process model;
-        // until then no other process can raise this signal.
-    }
-    if (is_main || in_search) return;
 }

@@ -48,9 +48,10 @@ struct SplitPoint {
     alignas(8) unsigned char resume[256];
     PositionSnapshot position;
     int32_t lock_count;
-    int32_t reserved2;
+    int32_t lock_wait;     // the lock's wait object: a semaphore count that waiters sleep on
     uint64_t locks[16];
-    uint64_t reserved3;
+    int32_t lock_holder;   // process_index + 1 of the holder, 0 when free
+    int32_t reserved3;
 };
 static_assert(sizeof(SplitPoint) == 27888, "split points are 27888 bytes");
 static_assert(offsetof(SplitPoint, depth) == 9228, "split point layout");
@@ -65,7 +66,8 @@ constexpr int32_t SIGNAL_CUTOFF = 4;
 struct ProcessSlot {
     int32_t busy;
     int32_t signals;
-    uint64_t reserved;
+    int32_t ready;         // 1 once the process runs child_loop (the main process: always); helpers skip others
+    int32_t reserved;
     SplitPoint split_points[128];
 };
 static_assert(sizeof(ProcessSlot) == 3569680, "process slots are 3569680 bytes");
@@ -73,7 +75,7 @@ static_assert(sizeof(ProcessSlot) == 3569680, "process slots are 3569680 bytes")
 struct SharedArea {
     uint64_t total_nodes;
     int32_t hash_entries;
-    int32_t reserved;
+    int32_t process_count;   // as the main process set it, for the child processes
     ProcessSlot slots[16];
 };
 static_assert(sizeof(SharedArea) == 57114896, "the shared area is 57114896 bytes");
@@ -82,20 +84,48 @@ extern SharedArea* shared_area;
 
 inline ProcessSlot& own_slot() { return shared_area->slots[process_index]; }
 
-// Creates (main) or opens (child) and maps the shared area.
-void open_shared_area();
+// The main process creates, zeroes and maps the shared area; returns false
+// when it cannot. A child maps the one it received at descriptor fd, which
+// must have the area's size exactly.
+bool open_shared_area();
+bool attach_shared_area(int fd);
 
-// Current position to a snapshot, and back into ply record ply.
+// The memory file behind the area, handed to child processes.
+int shared_area_fd();
+
+// Current position to a snapshot, and back into ply record ply, which
+// becomes current; the snapshot's hash generation is adopted.
 void snapshot_position(PositionSnapshot* dst);
 void restore_position(const PositionSnapshot* src, int ply);
 
-// Closes this process's split points first..127, stopping their helpers.
+// Closes this process's split points first..127, stopping the other
+// processes that still search one of their moves.
 void stop_split_points(int first);
 
-// Signal check from the node hooks (in_search 1), or the idle loop of a child
-// process (in_search 0).
+// Signal check from the node hooks (in_search 1), or one turn of the idle
+// loop of a child process (in_search 0).
 void child_loop(int in_search);
 
-// Atomic updates of shared fields.
+// Shared fields that are read outside any lock change only through these.
 inline void shared_add_nodes(uint64_t n) { __atomic_fetch_add(&shared_area->total_nodes, n, __ATOMIC_RELAXED); }
-inline void set_busy(ProcessSlot& slot, int v) { __atomic_exchange_n(&slot.busy, v, __ATOMIC_SEQ_CST); }
+inline uint64_t total_node_count() { return __atomic_load_n(&shared_area->total_nodes, __ATOMIC_RELAXED); }
+inline void reset_total_nodes() { __atomic_store_n(&shared_area->total_nodes, 0, __ATOMIC_RELAXED); }
+void set_busy(ProcessSlot& slot, int v);   // wakes idle children when the main process starts a search
+inline int is_busy(const ProcessSlot& slot) { return __atomic_load_n(&slot.busy, __ATOMIC_ACQUIRE); }
+inline void send_signal(ProcessSlot& slot, int32_t signal) {
+    __atomic_fetch_or(&slot.signals, signal, __ATOMIC_RELEASE);
+}
+// Interlocked test-and-reset of one signal bit of this process's slot.
+inline bool take_signal(int32_t signal) {
+    return (__atomic_fetch_and(&own_slot().signals, ~signal, __ATOMIC_ACQ_REL) & signal) != 0;
+}
+// Relaxed access for the fields of a split point that others pre-check
+// without its lock.
+template <typename T>
+inline T relaxed(const T& field) {
+    return __atomic_load_n(&field, __ATOMIC_RELAXED);
+}
+template <typename T>
+inline void set_relaxed(T& field, T v) {
+    __atomic_store_n(&field, v, __ATOMIC_RELAXED);
+}

@@ -1,0 +1,126 @@
+// The signal check every searching process runs from its node hooks, and
+// the life of an idle child process: find the most promising split point,
+// take one of its moves, search it and hand the result back.
+#include <csetjmp>
+
+#include "board/board.h"
+#include "board/make_move.h"
+#include "platform/futex.h"
+#include "root/iterate.h"
+#include "search/search.h"
+#include "smp/shared_area.h"
+#include "smp/split_point.h"
+
+namespace {
+
+// How long an idle child sleeps on the main process's busy word before it
+// looks again (it is woken as soon as a search starts).
+constexpr int IDLE_WAIT_MS = 1000;
+
+// A refutation found by another process: the shallowest split point of
+// ours that it cut off, at a ply whose frames still exist, takes the owner
+// back (longjmp to its resume context).
+void follow_cutoff() {
+    const int ply = current_ply();
+    for (int k = 1; k <= ply && k < 128; ++k) {
+        SplitPoint& sp = own_slot().split_points[k];
+        if (!relaxed(sp.active) || relaxed(sp.finished) || !relaxed(sp.cutoff_move)) continue;
+        sp_lock(sp);
+        const bool holds = sp.active && !sp.finished && sp.cutoff_move;
+        sp_unlock(sp);
+        if (holds) longjmp(*reinterpret_cast<jmp_buf*>(sp.resume), 1);
+    }
+}
+
+// The pre-check of a chosen split point, without or with its lock.
+bool still_open(const ProcessSlot& slot, const SplitPoint& sp, int e) {
+    return relaxed(sp.active) && !relaxed(sp.finished) && e < relaxed(sp.move_count) &&
+           !relaxed(sp.entries[e].claimed) && is_busy(slot);
+}
+
+struct Joined {
+    Move move;
+    int beta, reduced, full, flags;
+};
+
+// Searches the joined move from the restored split node: the node's own
+// zero-window search for the side that replies.
+template <Color Us>
+int search_joined(const Joined& j) {
+    constexpr Color Them = opponent(Us);
+    make_move<Us>(j.move);
+    int v = -search_zw<Them>(1 - j.beta, j.reduced, SearchFlags(j.flags) + 0x700000);
+    if (v >= j.beta && j.reduced < j.full) v = -search_zw<Them>(1 - j.beta, j.full, SearchFlags(j.flags) + 0xf00000);
+    unmake_move<Us>(j.move);
+    return v;
+}
+
+// Joins entry e of split point k of process p (chosen without locks) when it
+// is still free, searches it and reports the result.
+[[gnu::noinline]] void join(int p, int k, int e) {
+    ProcessSlot& slot = shared_area->slots[p];
+    SplitPoint& sp = slot.split_points[k];
+    if (!still_open(slot, sp, e) || relaxed(sp.lock_count) != 0) return;
+    sp_lock(sp);
+    if (!still_open(slot, sp, e)) {
+        sp_unlock(sp);
+        return;
+    }
+    if (take_signal(SIGNAL_STOP)) {
+        sp_unlock(sp);
+        return;
+    }
+    SplitMove& entry = sp.entries[e];
+    entry.claimer = process_index;
+    set_relaxed(entry.claimed, 1);
+    const Joined j{Move(entry.move), sp.beta, entry.reduced_depth, entry.full_depth, entry.flags};
+    // The split node goes to the owner's ply of our own stack, so that mate
+    // distances and the ply limit count as they do for the owner.
+    restore_position(&sp.position, k);
+    sp.helped = 1;
+    set_busy(own_slot(), 1);
+    sp_unlock(sp);
+
+    // A stop for this move (the owner took it over, or closed the node)
+    // comes back here from the node hooks.
+    if (setjmp(abort_context) != 0) {
+        stop_split_points(0);
+        set_busy(own_slot(), 0);
+        return;
+    }
+    const int v = current->turn == White ? search_joined<White>(j) : search_joined<Black>(j);
+
+    sp_lock(sp);
+    set_busy(own_slot(), 0);
+    if (!take_signal(SIGNAL_STOP) && !entry.done) {
+        entry.score = v;
+        entry.done = 1;
+        if (v >= j.beta) {
+            sp.cutoff_move = int32_t(j.move);
+            send_signal(slot, SIGNAL_CUTOFF);
+        }
+    }
+    sp_unlock(sp);
+}
+
+}  // namespace
+
+void child_loop(int in_search) {
+    if (take_signal(SIGNAL_STOP) && in_search) longjmp(abort_context, 1);
+    if (take_signal(SIGNAL_CUTOFF)) follow_cutoff();
+    if (is_main || in_search) return;
+
+    ProcessSlot& main_slot = shared_area->slots[0];
+    if (!is_busy(main_slot)) {
+        futex_wait_shared(&main_slot.busy, 0, IDLE_WAIT_MS);
+        return;
+    }
+    for (;;) {
+        const SplitChoice c = choose_split_point(*shared_area, process_index);
+        if (c.slot < 0) return;
+        const SplitPoint& sp = shared_area->slots[c.slot].split_points[c.point];
+        if (!still_open(shared_area->slots[c.slot], sp, c.entry) || relaxed(sp.lock_count) != 0) continue;
+        join(c.slot, c.point, c.entry);
+        return;
+    }
+}

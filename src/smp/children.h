@@ -1,0 +1,26 @@
+// The child processes of the parallel search, as the main process starts,
+// watches and ends them.
+#pragma once
+
+// Starts children 1 .. process_count - 1; a child that cannot be started is
+// reported ("Error <n>") and the engine runs with one process fewer.
+void start_children();
+
+// Ends every child (SIGKILL) and reaps it; their slots become unmarked.
+void stop_children();
+
+// Waits until no living child is busy, at most timeout_ms milliseconds.
+void wait_children_idle(int timeout_ms);
+
+// Reaps children that have died during play: their slots stop counting,
+// the locks they held are freed, and child_died asks for new children once
+// the search has ended.
+void check_children();
+extern bool child_died;
+
+// Children started and not yet reaped.
+int running_children();
+
+// The restart's clean slate of the shared area, once no child runs: every
+// slot idle and unsignalled, every split point closed with a free lock.
+void clear_process_slots();

@@ -1,0 +1,56 @@
+// Split points: a deep zero-window node lists its remaining moves in the
+// split point of its ply, and other processes search some of them while the
+// owner works through the list; a refutation found elsewhere recalls the
+// owner to the node.
+#pragma once
+
+#include "board/types.h"
+#include "smp/shared_area.h"
+
+// The split point's lock: a counter and a semaphore that waiters sleep on,
+// both in the split point, shared by every process. A main process that
+// waits long checks whether a child died holding the lock (lock_wait_hook).
+void sp_lock(SplitPoint& sp);
+void sp_unlock(SplitPoint& sp);
+extern void (*lock_wait_hook)();
+
+// Frees the lock of a holder that has died (holder is its process_index + 1);
+// false when the lock had another holder by then.
+bool sp_release_dead_holder(SplitPoint& sp, int holder);
+
+// Back to a free lock with nobody waiting (the restart, once every other
+// process has ended).
+void sp_reset_lock(SplitPoint& sp);
+
+// Under the lock: when open, stops the other processes that hold one of its
+// moves, then marks it closed (active 0, finished 1).
+void close_split_point(SplitPoint& sp);
+
+// Owner side, in search_zw. open_split_point takes the split point of the
+// current ply, locks it and keeps a snapshot of the node; the lock stays
+// held while add_split_move lists the moves. joint_search activates it and
+// searches the moves together with whoever joins, in two passes (the
+// second takes over the moves others still hold), and closes it; it
+// releases the lock. Its result: the refuting move (0 when none) and its
+// score, or the best score when every move failed low.
+struct SplitResult {
+    Move move;
+    int score;
+};
+SplitPoint& open_split_point(int beta, int depth, int singular_ext);
+void add_split_move(SplitPoint& sp, Move m, int stage, int reduced_depth, int full_depth, int ext);
+template <Color Us>
+SplitResult joint_search(SplitPoint& sp, int best);
+
+// What an idle helper would join: among the open split points 1..99 of the
+// busy processes, the one with the highest priority (deeper nodes first,
+// singular ones and those of 20 half-plies or more ahead, those whose owner
+// is far from the next free move behind) and its first free move after the
+// owner's current one. slot is -1 when there is none, and also when a
+// process of lower index than self is idle (it takes work first). Reads
+// without locks; the caller checks again under the lock.
+struct SplitChoice {
+    int slot, point, entry;
+    int priority;
+};
+SplitChoice choose_split_point(const SharedArea& area, int self);
