@@ -1,0 +1,231 @@
+// The parallel search seen from outside: the number of processes Threads
+// asks for, none left behind however the engine ends, option changes with
+// children running, and legal answers from several processes.
+#include <csignal>
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "session/session_support.h"
+
+namespace {
+
+// State letter and parent of a process from /proc, or ' ' when it is gone.
+char process_state(int pid, int* parent = nullptr) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(in, text)) return ' ';
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return ' ';
+    std::istringstream rest(text.substr(close + 2));
+    char state = ' ';
+    int ppid = 0;
+    rest >> state >> ppid;
+    if (parent) *parent = ppid;
+    return state;
+}
+
+bool is_running(int pid) {
+    const char s = process_state(pid);
+    return s != ' ' && s != 'Z' && s != 'X';
+}
+
+std::vector<int> children_of(int pid) {
+    std::vector<int> found;
+    DIR* d = opendir("/proc");
+    if (!d) return found;
+    while (dirent* e = readdir(d)) {
+        const int p = std::atoi(e->d_name);
+        int parent = 0;
+        if (p > 0 && is_running(p) && process_state(p, &parent) != ' ' && parent == pid) found.push_back(p);
+    }
+    closedir(d);
+    return found;
+}
+
+void set_threads(EngineProcess& e, int n) {
+    e.send("setoption name Threads value " + std::to_string(n));
+    e.send("isready");
+    ASSERT_TRUE(e.read_until("readyok", 10000)) << n;
+}
+
+// The legal moves of a position, as the engine's own perft lists them.
+std::set<std::string> legal_moves(EngineProcess& e, const std::string& position) {
+    e.send(position);
+    e.send("perft 1");
+    std::set<std::string> moves;
+    auto lines = e.read_until("Nodes searched", 5000);
+    if (!lines) return moves;
+    for (const auto& l : *lines)
+        if (l.size() > 4 && l.find(": ") != std::string::npos) moves.insert(l.substr(0, l.find(':')));
+    return moves;
+}
+
+TEST(SmpSession, ThreadsRunThatManyProcesses) {
+    EngineProcess e;
+    handshake(e);
+    for (int n : {1, 4, 2, 1}) {
+        set_threads(e, n);
+        EXPECT_EQ(int(children_of(e.pid()).size()), n - 1) << "Threads " << n;
+    }
+}
+
+TEST(SmpSession, NoChildOutlivesTheMainProcess) {
+    const struct {
+        const char* how;
+        int signal;        // 0: by a command or the end of input
+        bool searching;
+    } cases[] = {
+        {"quit", 0, false}, {"quit", 0, true}, {"end of input", 0, false}, {"end of input", 0, true},
+        {"SIGTERM", SIGTERM, true}, {"SIGINT", SIGINT, true}, {"SIGKILL", SIGKILL, true}, {"SIGKILL", SIGKILL, false},
+    };
+    for (const auto& c : cases) {
+        EngineProcess e;
+        handshake(e);
+        set_threads(e, 3);
+        const std::vector<int> children = children_of(e.pid());
+        ASSERT_EQ(children.size(), 2u) << c.how;
+        if (c.searching) {
+            e.send("position startpos");
+            e.send("go infinite");
+            e.drain(300);
+        }
+        if (c.signal)
+            kill(e.pid(), c.signal);
+        else if (std::string(c.how) == "quit")
+            e.send("quit");
+        else
+            e.close_input();
+        EXPECT_GE(e.wait_exit(5000), 0) << c.how;
+        const long long until = now_ms() + 3000;
+        bool any = true;
+        while (any && now_ms() < until) {
+            any = false;
+            for (int p : children) any |= is_running(p);
+            if (any) usleep(20000);
+        }
+        EXPECT_FALSE(any) << "a child outlived the main process after " << c.how << (c.searching ? " in a search" : "");
+    }
+}
+
+// The first scored line of a go that starts where an earlier search of the
+// same position left the hash tables: the PV table's line when they kept it.
+std::string first_scored_line(EngineProcess& e, const std::string& go) {
+    e.send(go);
+    auto lines = e.read_until("bestmove", 60000);
+    if (!lines) return "";
+    for (const auto& l : *lines)
+        if (l.find(" score ") != std::string::npos) return l;
+    return "";
+}
+
+TEST(SmpSession, OptionChangesWithChildrenRunning) {
+    EngineProcess e;
+    handshake(e);
+    set_threads(e, 2);
+    const std::string position = "position fen r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+    e.send(position);
+    ASSERT_FALSE(first_scored_line(e, "go depth 11").empty());
+
+    // Threads between searches: a restart that keeps both tables.
+    set_threads(e, 3);
+    EXPECT_EQ(children_of(e.pid()).size(), 2u);
+    e.send(position);
+    EXPECT_TRUE(begins(first_scored_line(e, "go depth 11"), "info depth 11 ")) << "the PV table still holds the root";
+
+    // Hash between searches: fresh tables.
+    e.send("setoption name Hash value 8");
+    e.send(position);
+    EXPECT_FALSE(begins(first_scored_line(e, "go depth 11"), "info depth 11 ")) << "a new table knows nothing";
+    EXPECT_EQ(children_of(e.pid()).size(), 2u);
+
+    // During a search both wait for its bestmove.
+    for (const char* option : {"setoption name Threads value 2", "setoption name Hash value 16"}) {
+        e.send("go infinite");
+        e.drain(200);
+        e.send(option);
+        e.send("stop");
+        ASSERT_TRUE(e.read_until("bestmove", 5000)) << option;
+        e.send("isready");
+        ASSERT_TRUE(e.read_until("readyok", 5000)) << option;
+        e.send(position);
+        ASSERT_FALSE(first_scored_line(e, "go depth 6").empty()) << option;
+    }
+    EXPECT_EQ(children_of(e.pid()).size(), 1u);
+}
+
+TEST(SmpSession, RestartEndsAStoppedChild) {
+    EngineProcess e;
+    handshake(e);
+    set_threads(e, 2);
+    const std::vector<int> children = children_of(e.pid());
+    ASSERT_EQ(children.size(), 1u);
+    e.send("position startpos");
+    e.send("go infinite");
+    e.drain(300);
+    kill(children[0], SIGSTOP);
+    e.send("stop");
+    ASSERT_TRUE(e.read_until("bestmove", 5000));
+    const long long start = now_ms();
+    set_threads(e, 1);
+    EXPECT_LT(now_ms() - start, 5000);
+    usleep(100000);
+    EXPECT_FALSE(is_running(children[0]));
+    EXPECT_TRUE(children_of(e.pid()).empty());
+}
+
+TEST(SmpSession, LegalBestmovesFromTwoProcesses) {
+    const std::vector<std::string> positions = {
+        "position startpos moves e2e4 e7e5 g1f3",
+        "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    };
+    const std::vector<std::vector<std::string>> searches = {
+        {"go depth 13"}, {"go movetime 700"}, {"go infinite", "stop"}, {"go ponder wtime 4000 btime 4000", "ponderhit"}};
+    EngineProcess e;
+    handshake(e);
+    set_threads(e, 2);
+    for (const auto& position : positions) {
+        const std::set<std::string> legal = legal_moves(e, position);
+        ASSERT_FALSE(legal.empty());
+        for (const auto& s : searches) {
+            e.send(position);
+            e.send(s[0]);
+            if (s.size() > 1) {
+                e.drain(700);
+                e.send(s[1]);
+            }
+            auto lines = e.read_until("bestmove", 20000);
+            ASSERT_TRUE(lines) << s[0];
+            const auto w = split(lines->back());
+            ASSERT_GE(w.size(), 2u);
+            EXPECT_EQ(legal.count(w[1]), 1u) << position << " / " << s[0] << ": " << lines->back();
+        }
+    }
+}
+
+TEST(SmpSession, MateDistanceAsInOneProcess) {
+    std::string announced[2];
+    for (int t = 0; t < 2; ++t) {
+        EngineProcess e;
+        handshake(e);
+        set_threads(e, t + 1);
+        e.send("position fen 8/p7/7p/8/k2q4/8/2b1K3/8 b - - 1 57");
+        e.send("go depth 16");
+        auto lines = e.read_until("bestmove", 60000);
+        ASSERT_TRUE(lines);
+        const std::string& final_line = (*lines)[lines->size() - 2];
+        const size_t at = final_line.find(" score ");
+        ASSERT_NE(at, std::string::npos) << final_line;
+        announced[t] = final_line.substr(at, final_line.find(" nodes ") - at);
+    }
+    EXPECT_EQ(announced[0], " score mate 4");
+    EXPECT_EQ(announced[1], announced[0]);
+}
+
+}  // namespace

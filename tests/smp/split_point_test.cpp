@@ -1,0 +1,278 @@
+// The pieces of the parallel search that can go wrong between processes:
+// the split-point lock, the helpers' choice of split point, a helper's
+// search and report, and the processors each process prefers.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <vector>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/cpu.h"
+#include "search/search_test_support.h"
+#include "smp/split_point.h"
+
+namespace {
+
+// A split point in memory that forked processes share.
+SplitPoint* shared_split_point() {
+    void* p = mmap(nullptr, sizeof(SplitPoint), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<SplitPoint*>(p);
+}
+
+TEST(SplitPointLock, TwoProcessesCountExactly) {
+    SplitPoint* sp = shared_split_point();
+    ASSERT_NE(sp, nullptr);
+    // The count lives in the split point too, as a plain field the lock guards.
+    int32_t& counter = sp->depth;
+    int32_t& started = sp->alpha;   // both count at the same time
+    constexpr int ROUNDS = 1000000;
+    const auto count = [&] {
+        __atomic_add_fetch(&started, 1, __ATOMIC_SEQ_CST);
+        while (__atomic_load_n(&started, __ATOMIC_SEQ_CST) < 2) {
+        }
+        for (int i = 0; i < ROUNDS; ++i) {
+            sp_lock(*sp);
+            counter = counter + 1;
+            sp_unlock(*sp);
+        }
+    };
+    const pid_t child = fork();
+    if (child == 0) {
+        process_index = 1;
+        count();
+        _exit(0);
+    }
+    count();
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(counter, 2 * ROUNDS);
+    EXPECT_EQ(sp->lock_count, 0);
+    munmap(sp, sizeof(SplitPoint));
+}
+
+TEST(SplitPointLock, UsableAgainAfterItsHolderWasKilled) {
+    SplitPoint* sp = shared_split_point();
+    ASSERT_NE(sp, nullptr);
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        process_index = 3;
+        sp_lock(*sp);
+        (void)!write(pipe_fds[1], "x", 1);
+        pause();
+        _exit(0);
+    }
+    char c;
+    ASSERT_EQ(read(pipe_fds[0], &c, 1), 1);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(sp->lock_holder, 4) << "the holder is on record";
+
+    // Freed on the dead holder's behalf ...
+    EXPECT_FALSE(sp_release_dead_holder(*sp, 2)) << "only the holder on record";
+    EXPECT_TRUE(sp_release_dead_holder(*sp, 4));
+    sp_lock(*sp);
+    sp_unlock(*sp);
+    EXPECT_EQ(sp->lock_count, 0);
+
+    // ... or by a restart's re-initialisation.
+    sp_lock(*sp);
+    sp_reset_lock(*sp);
+    sp_lock(*sp);
+    sp_unlock(*sp);
+    EXPECT_EQ(sp->lock_count, 0);
+    munmap(sp, sizeof(SplitPoint));
+}
+
+// Hand-made slots for the scan. The area is large; one is enough.
+SharedArea& scan_area() {
+    static SharedArea* area = static_cast<SharedArea*>(
+        mmap(nullptr, sizeof(SharedArea), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    std::memset(static_cast<void*>(area), 0, sizeof(SharedArea));
+    return *area;
+}
+
+struct OpenPoint {
+    int slot, point, depth, singular_ext, current, move_count;
+    int claimed_upto;   // entries 0..claimed_upto - 1 are claimed
+    bool finished;
+};
+
+TEST(SplitPointScan, ChoosesByPriority) {
+    const struct {
+        const char* what;
+        std::vector<int> ready, busy;   // slots
+        std::vector<OpenPoint> points;
+        int self;
+        int slot, point, entry;         // expected; slot -1: none
+    } cases[] = {
+        {"deeper first", {0, 1, 2}, {0, 2}, {{0, 3, 14, 0, 0, 10, 1, false}, {2, 5, 16, 0, 0, 10, 1, false}}, 1, 2, 5, 1},
+        {"singular counts twice a depth unit", {0, 1}, {0},
+         {{0, 3, 16, 0, 0, 10, 1, false}, {0, 4, 15, 1, 0, 10, 1, false}}, 1, 0, 4, 1},
+        {"20 half-plies and more ahead", {0, 1}, {0},
+         {{0, 3, 19, 2, 0, 10, 1, false}, {0, 4, 20, 0, 0, 10, 1, false}}, 1, 0, 4, 1},
+        {"strictly after current", {0, 1}, {0}, {{0, 3, 14, 0, 4, 10, 0, false}}, 1, 0, 3, 5},
+        {"a free move far behind current costs", {0, 1}, {0},
+         {{0, 3, 14, 0, 0, 10, 6, false}, {0, 4, 14, 0, 5, 10, 0, false}}, 1, 0, 4, 6},
+        {"every move claimed", {0, 1}, {0}, {{0, 3, 14, 0, 0, 10, 10, false}}, 1, -1, 0, 0},
+        {"finished points are passed over", {0, 1}, {0}, {{0, 3, 14, 0, 0, 10, 1, true}}, 1, -1, 0, 0},
+        {"a lower idle slot takes work first", {0, 1, 2}, {0}, {{0, 3, 14, 0, 0, 10, 1, false}}, 2, -1, 0, 0},
+        {"an unmarked lower slot does not count", {0, 2}, {0}, {{0, 3, 14, 0, 0, 10, 1, false}}, 2, 0, 3, 1},
+        {"a higher idle slot is skipped", {0, 1, 2}, {0}, {{0, 3, 14, 0, 0, 10, 1, false}}, 1, 0, 3, 1},
+        {"an idle main process offers nothing", {0, 1, 2}, {2}, {{0, 3, 14, 0, 0, 10, 1, false}}, 1, -1, 0, 0},
+        {"split point 0 and 100 on are not offered", {0, 1}, {0},
+         {{0, 0, 30, 0, 0, 10, 1, false}, {0, 100, 30, 0, 0, 10, 1, false}}, 1, -1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SharedArea& area = scan_area();
+        for (int s : c.ready) area.slots[s].ready = 1;
+        for (int s : c.busy) area.slots[s].busy = 1;
+        for (const OpenPoint& o : c.points) {
+            SplitPoint& sp = area.slots[o.slot].split_points[o.point];
+            sp.active = 1;
+            sp.finished = o.finished;
+            sp.depth = o.depth;
+            sp.singular_ext = o.singular_ext;
+            sp.current = o.current;
+            sp.move_count = o.move_count;
+            for (int i = 0; i < o.claimed_upto; ++i) sp.entries[i].claimed = 1;
+        }
+        const SplitChoice got = choose_split_point(area, c.self);
+        EXPECT_EQ(got.slot, c.slot) << c.what;
+        if (c.slot >= 0) {
+            EXPECT_EQ(got.point, c.point) << c.what;
+            EXPECT_EQ(got.entry, c.entry) << c.what;
+        }
+    }
+}
+
+TEST(PreferredProcessor, EverySecondOneFirst) {
+    const int eight[] = {0, 1, 2, 3, 4, 5, 6, 7};
+    const struct {
+        const int* allowed;
+        int n;
+        std::vector<int> expected;   // for process indices 0, 1, 2, ...
+    } cases[] = {
+        {eight, 1, {0, 0, 0}},
+        {eight, 2, {0, 1, 1, 1}},
+        {eight, 5, {0, 2, 4, 1, 3}},
+        {eight, 8, {0, 2, 4, 6, 1, 3, 5, 7}},
+    };
+    for (const auto& c : cases)
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ(preferred_processor(int(i), c.allowed, c.n), c.expected[i]) << c.n << " processors, index " << i;
+    // An allowed set with holes hands out its own members in the same order.
+    const int holes[] = {1, 4, 5, 9, 12};
+    const int expected[] = {1, 5, 12, 4, 9};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(preferred_processor(i, holes, 5), expected[i]) << i;
+}
+
+// A helper in a forked process joins a split point the test made by hand in
+// the real shared area, searches its move and reports.
+class HelperTest : public ::testing::Test {
+protected:
+    static constexpr int PLY = 3;
+
+    // The split point at PLY of slot 0 for fen, with the moves given, as an
+    // owner would leave it after listing.
+    SplitPoint& make_split_point(const char* fen, int beta, int depth, const std::vector<const char*>& moves) {
+        fresh_position(fen);
+        for (ProcessSlot& s : shared_area->slots) {
+            s.busy = s.signals = s.ready = 0;
+            for (SplitPoint& sp : s.split_points) {
+                sp.active = 0;
+                sp.finished = 1;
+                sp_reset_lock(sp);
+            }
+        }
+        // The node at PLY of the owner's stack.
+        ply_stack[PLY] = *current;
+        current = ply_stack + PLY;
+        SplitPoint& sp = open_split_point(beta, depth, 0);
+        for (const char* m : moves) add_split_move(sp, text_to_move(m), 5, depth - 2, depth - 2, 0);
+        sp.entries[sp.move_count].move = 0;
+        sp.active = 1;
+        sp_unlock(sp);
+        shared_area->slots[0].ready = 1;
+        shared_area->slots[0].busy = 1;
+        current = ply_stack;
+        return sp;
+    }
+
+    // Forks the helper (process 1), which runs one turn of its idle loop.
+    pid_t start_helper() {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            is_main = 0;
+            is_child = 1;
+            process_index = 1;
+            shared_area->slots[1].ready = 1;
+            child_loop(0);
+            _exit(0);
+        }
+        return pid;
+    }
+
+    void TearDown() override {
+        shared_area->slots[0].busy = 0;
+        is_main = 1;
+        process_index = 0;
+        current = ply_stack;
+    }
+};
+
+TEST_F(HelperTest, ReportsItsScore) {
+    // White to move; a quiet move of no consequence, searched with beta far
+    // above what it is worth: it fails low.
+    SplitPoint& sp = make_split_point("4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 2000, 4, {"a1a2", "e1d1"});
+    sp.current = 0;
+    sp.entries[0].claimed = 1;   // the owner holds the first move
+    int status = 0;
+    waitpid(start_helper(), &status, 0);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    const SplitMove& e = sp.entries[1];
+    EXPECT_EQ(e.claimed, 1);
+    EXPECT_EQ(e.claimer, 1);
+    EXPECT_EQ(e.done, 1);
+    EXPECT_LT(e.score, 2000);
+    EXPECT_EQ(sp.cutoff_move, 0);
+    EXPECT_EQ(shared_area->slots[0].signals & SIGNAL_CUTOFF, 0);
+    EXPECT_EQ(sp.helped, 1);
+    EXPECT_EQ(shared_area->slots[1].busy, 0);
+}
+
+TEST_F(HelperTest, AMoveThatReachesBetaSignalsTheOwner) {
+    // White's rook takes the undefended queen: far above beta.
+    SplitPoint& sp = make_split_point("4k3/8/8/8/8/8/7K/q6R w - - 0 1", 100, 4, {"h2g2", "h1a1", "h2g3"});
+    sp.entries[0].claimed = 1;
+    int status = 0;
+    waitpid(start_helper(), &status, 0);
+    const SplitMove& e = sp.entries[1];
+    EXPECT_EQ(e.done, 1);
+    EXPECT_GE(e.score, 100);
+    EXPECT_EQ(sp.cutoff_move, int32_t(text_to_move("h1a1")));
+    EXPECT_NE(shared_area->slots[0].signals & SIGNAL_CUTOFF, 0);
+}
+
+TEST_F(HelperTest, AStopDuringTheSearchDiscardsTheResult) {
+    // A long search, stopped once the helper is busy with it.
+    SplitPoint& sp = make_split_point("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", 0, 24,
+                                      {"e1g1", "d2d3", "b1c3"});
+    sp.entries[0].claimed = 1;
+    const pid_t pid = start_helper();
+    while (!__atomic_load_n(&shared_area->slots[1].busy, __ATOMIC_ACQUIRE)) usleep(100);
+    send_signal(shared_area->slots[1], SIGNAL_STOP);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const SplitMove& e = sp.entries[1];
+    EXPECT_EQ(e.claimed, 1);
+    EXPECT_EQ(e.done, 0) << "no result after a stop";
+    EXPECT_EQ(sp.cutoff_move, 0);
+    EXPECT_EQ(shared_area->slots[1].busy, 0);
+}
+
+}  // namespace
