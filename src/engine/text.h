@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <strings.h>
 
 // Blank-separated tokens of a line, by position. The line is not changed;
 // tokens past MAX_TOKENS are not listed.
@@ -23,6 +24,11 @@ struct Tokens {
     bool begins(int i, const char* word) const {
         const int n = int(std::strlen(word));
         return length[i] >= n && std::strncmp(start(i), word, size_t(n)) == 0;
+    }
+    // The same in any letter case (option names, which GUIs spell freely).
+    bool begins_any_case(int i, const char* word) const {
+        const int n = int(std::strlen(word));
+        return length[i] >= n && strncasecmp(start(i), word, size_t(n)) == 0;
     }
 };
 

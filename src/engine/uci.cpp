@@ -152,12 +152,17 @@ int multipv_option_value(const char* value) {
     return n;
 }
 
+// The words of the option's name are compared with the option words in any
+// letter case (GUIs write "MultiPv"); the words of the value never are, so a
+// value cannot set another option.
 void setoption_command() {
     Tokens t(input_line);
     const char* value = option_value(t);
+    int name_end = 1;
+    while (name_end < t.count && !t.equals(name_end, "value")) ++name_end;
     bool known = false;
-    for (int i = 1; i < t.count; ++i) {
-        if (t.begins(i, "Hash")) {
+    for (int i = 1; i < name_end; ++i) {
+        if (t.begins_any_case(i, "Hash")) {
             known = true;
             if (!value) continue;
             const int entries = hash_option_entries(value);
@@ -171,7 +176,7 @@ void setoption_command() {
             hash_mask = entries - 4;
             hash_remap = 1;
             longjmp(restart_context, 1);
-        } else if (t.begins(i, "Threads")) {
+        } else if (t.begins_any_case(i, "Threads")) {
             known = true;
             if (!value) continue;
             const int n = threads_option_value(value);
@@ -184,21 +189,21 @@ void setoption_command() {
             hash_remap = 0;
             requested_processes = n;
             longjmp(restart_context, 1);
-        } else if (t.begins(i, "MultiPV")) {
+        } else if (t.begins_any_case(i, "MultiPV")) {
             known = true;
             if (!value) continue;
             multipv = multipv_option_value(value);
             stop_requested = 1;
-        } else if (t.begins(i, "Ponder")) {
+        } else if (t.begins_any_case(i, "Ponder")) {
             known = true;
             if (value) ponder_option = value_is_true(value);
-        } else if (t.begins(i, "Clear")) {
+        } else if (t.begins_any_case(i, "Clear")) {
             new_game_reset(false);
             return;
-        } else if (t.begins(i, "CPUTime")) {
+        } else if (t.begins_any_case(i, "CPUTime")) {
             known = true;
             if (value) cpu_time_option = value_is_true(value);
-        } else if (t.begins(i, "PV")) {
+        } else if (t.begins_any_case(i, "PV")) {
             if (value) pv_hash_option = value_is_true(value);
             return;
         }

@@ -27,6 +27,11 @@ void write_output(const char* text, unsigned long len) {
     }
 }
 
+bool output_closed() {
+    pollfd p{1, 0, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & (POLLERR | POLLHUP)) != 0;
+}
+
 void print_line(const char* fmt, ...) {
     char text[8192];
     va_list args;

@@ -6,6 +6,7 @@
 #include <csetjmp>
 
 #include "engine/output.h"
+#include "engine/process_state.h"
 #include "engine/uci.h"
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -119,7 +120,9 @@ void check_input(int in_tree) {
         for (InputState s; (s = command_state()) != INPUT_NONE;) {
             if (s == INPUT_ENDED) {
                 // Nobody can send "stop" any more: a search without a
-                // limit ends now, one with a limit runs to it.
+                // limit ends now, one with a limit runs to it, unless
+                // nobody can read its answer either (the GUI has gone).
+                if (output_closed()) engine_exit(0);
                 if (search_is_unlimited()) abort_search();
                 break;
             }

@@ -65,6 +65,21 @@ TEST(RobustnessSession, EndOfInputDuringASearch) {
     }
 }
 
+// A GUI that is killed closes both pipes: even a long timed search then
+// ends at once, with its helpers.
+TEST(RobustnessSession, GoneGuiEndsALongSearch) {
+    EngineProcess e;
+    handshake(e);
+    e.send("setoption name Threads value 2");
+    e.send("go movetime 60000");
+    e.drain(300);
+    e.close_output();
+    e.close_input();
+    const long long start = now_ms();
+    EXPECT_EQ(e.wait_exit(5000), 0);
+    EXPECT_LT(now_ms() - start, 2000);
+}
+
 // A line too long to keep never stalls the search that is running while
 // the rest of it arrives.
 TEST(RobustnessSession, OverlongLineDuringASearch) {

@@ -79,6 +79,12 @@ void EngineProcess::send_raw(const std::string& text) {
     }
 }
 
+void EngineProcess::close_output() {
+    if (from_engine_ >= 0) close(from_engine_);
+    from_engine_ = -1;
+    output_closed_ = true;
+}
+
 void EngineProcess::close_input() {
     if (to_engine_ >= 0) close(to_engine_);
     to_engine_ = -1;

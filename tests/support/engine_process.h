@@ -19,6 +19,7 @@ public:
     void send(const std::string& line);          // a line feed is added
     void send_raw(const std::string& text);      // written as it is
     void close_input();
+    void close_output();                         // as a GUI that has gone away
 
     // Next output line, or nothing when timeout_ms passes or the output ends.
     std::optional<std::string> read_line(int timeout_ms);
