@@ -70,7 +70,9 @@ TEST(ReportSession, FinalLineQuotesTheMovePlayed) {
                 << final_line;
             const std::string pv = pv_of(final_line);
             EXPECT_TRUE(begins(lines.back(), "bestmove " + pv.substr(0, 4))) << final_line << " / " << lines.back();
-            if (pv.size() > 5) EXPECT_EQ(lines.back(), "bestmove " + pv.substr(0, 4) + " ponder " + pv.substr(5, 4));
+            if (pv.size() > 5) {
+                EXPECT_EQ(lines.back(), "bestmove " + pv.substr(0, 4) + " ponder " + pv.substr(5, 4));
+            }
             if (c.score) {
                 EXPECT_EQ(score_of(final_line), c.score) << final_line;
                 continue;
@@ -130,8 +132,9 @@ TEST(ReportSession, MateDistanceSurvivesTheHashTables) {
     ASSERT_EQ(lines.back().substr(0, 13), "bestmove d4f4");
     lines = search(e, {"position fen 8/p7/7p/8/k4q2/8/2b1K3/8 w - - 2 58", "go wtime 10000 btime 10000"});
     ASSERT_GE(lines.size(), 2u);
-    for (const auto& l : lines)
+    for (const auto& l : lines) {
         if (!score_of(l).empty()) EXPECT_EQ(score_of(l), "score mate -3") << l;
+    }
 }
 
 // Searches that once ran for minutes or never answered.

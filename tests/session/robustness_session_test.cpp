@@ -167,7 +167,9 @@ TEST(RobustnessSession, OwedBestmoveSurvivesUntilStop) {
         all.insert(all.end(), rest->begin(), rest->end());
         const auto bestmoves = starting_with(all, "bestmove");
         EXPECT_EQ(int(bestmoves.size()), c.bestmoves) << c.between;
-        if (!bestmoves.empty()) EXPECT_EQ(bestmoves[0], "bestmove (none)") << c.between;
+        if (!bestmoves.empty()) {
+            EXPECT_EQ(bestmoves[0], "bestmove (none)") << c.between;
+        }
     }
 
     EngineProcess e;
