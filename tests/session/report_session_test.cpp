@@ -133,7 +133,8 @@ TEST(ReportSession, MateDistanceSurvivesTheHashTables) {
     lines = search(e, {"position fen 8/p7/7p/8/k4q2/8/2b1K3/8 w - - 2 58", "go wtime 10000 btime 10000"});
     ASSERT_GE(lines.size(), 2u);
     for (const auto& l : lines) {
-        if (!score_of(l).empty()) EXPECT_EQ(score_of(l), "score mate -3") << l;
+        if (score_of(l).empty()) continue;
+        EXPECT_EQ(score_of(l), "score mate -3") << l;
     }
 }
 
