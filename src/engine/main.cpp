@@ -31,10 +31,16 @@ constexpr int CHILD_HASH_FD = 5;
 // How long a restart waits for busy children before it ends them anyway.
 constexpr int RESTART_WAIT_MS = 2000;
 
-// Whether processes are bound to processors of their own. See the README:
-// binding would make two engines started side by side share processors.
+// Whether processes are bound to processors of their own. Measured: two
+// engines started side by side at Threads 4 both bind their processes to
+// the same four processors and reach about 2.2 M nodes per second each;
+// unbound they reach 5.2 and 6.5 M, while one engine alone is as fast
+// either way. So the scheduler places them.
 constexpr bool BIND_PROCESSES = false;
 
+// Binds this process to its preferred processor among those allowed at
+// start-up (all of them with one process). The main process binds itself
+// only after it has started its children, which inherit its set.
 void bind_process() {
     if (!BIND_PROCESSES) return;
     if (process_count > 1)
@@ -55,7 +61,7 @@ void restart_steps() {
     child_died = false;
     shared_area->hash_entries = hash_entries;
     if (requested_processes != 0) process_count = requested_processes;
-    bind_process();
+    if (BIND_PROCESSES) bind_to_allowed_processors();   // for the new children to inherit
 }
 
 // A decimal number of at most 9 digits, or -1.
@@ -113,7 +119,6 @@ int main(int argc, char** argv) {
     process_count = cpu_count < MAX_PROCESSES ? cpu_count : MAX_PROCESSES;
     // The bench counts the same nodes everywhere: one process.
     if (command.role == CommandRole::Bench) process_count = 1;
-    bind_process();
 
     if (!open_shared_area()) {
         print_line("info string cannot map the shared search state\n");
@@ -132,6 +137,7 @@ int main(int argc, char** argv) {
     shared_area->process_count = process_count;
     reset_engine(hash_remap);
     start_children();
+    bind_process();
 
     if (startup_count == 0) {
         input_is_console = input_is_terminal();
