@@ -18,6 +18,8 @@
 #include "root/iterate.h"
 #include "root/root_search.h"
 #include "root/time_control.h"
+#include "search/tt.h"
+#include "smp/hash_tables.h"
 #include "smp/shared_area.h"
 
 namespace {
@@ -102,6 +104,8 @@ void epd_test() {
         return;
     }
     file.head = file.tail = 0;
+    check_hash_tables();
+    hash_tables_written = true;
     file.ended = false;
 
     infinite = 1;

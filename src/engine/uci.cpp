@@ -26,6 +26,7 @@
 #include "root/time_control.h"
 #include "search/tt.h"
 #include "smp/children.h"
+#include "smp/hash_tables.h"
 
 char input_line[INPUT_LINE_SIZE];
 
@@ -334,7 +335,7 @@ void reset_engine(int clear_hash) {
     reset_history();
     std::memset(gain, 0, sizeof gain);
     clear_ply_records();
-    if (clear_hash && is_main) tt_clear();
+    if (clear_hash && is_main) clear_hash_tables();
     parse_fen(START_FEN);
 
     nodes = 0;

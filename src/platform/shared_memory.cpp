@@ -1,5 +1,6 @@
 #include "platform/shared_memory.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <cstdint>
@@ -17,7 +18,7 @@ bool create_shared_mapping(const char* name, size_t size, SharedMapping& m) {
         if (moved < 0) return false;
         fd = moved;
     }
-    if (ftruncate(fd, off_t(size)) != 0 || posix_fallocate(fd, 0, off_t(size)) != 0) {
+    if (ftruncate(fd, off_t(size)) != 0) {
         close(fd);
         return false;
     }
@@ -30,6 +31,14 @@ bool create_shared_mapping(const char* name, size_t size, SharedMapping& m) {
     m.size = size;
     m.fd = fd;
     return true;
+}
+
+int reserve_shared_mapping(const SharedMapping& m) {
+    if (!m.base) return EBADF;
+    if (madvise(m.base, m.size, MADV_POPULATE_WRITE) == 0) return 0;
+    if (errno != EINVAL) return errno;
+    // A kernel without it: reserve the storage at least.
+    return posix_fallocate(m.fd, 0, off_t(m.size));
 }
 
 bool map_inherited_mapping(int fd, size_t size, SharedMapping& m) {

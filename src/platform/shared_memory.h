@@ -12,10 +12,16 @@ struct SharedMapping {
     int fd = -1;
 };
 
-// Creates a zero-filled mapping of size bytes, its storage reserved up front
-// so that a full memory file system fails here rather than with a later
-// fault. Returns false (and leaves m empty) on failure.
+// Creates a mapping of size bytes that reads as zeros. Its pages come when
+// they are first touched; reserve_shared_mapping makes sure they can.
+// Returns false (and leaves m empty) on failure.
 bool create_shared_mapping(const char* name, size_t size, SharedMapping& m);
+
+// Brings every page of the mapping in now, writable, in this process (the
+// kernel zeroes each one, so this takes a while for a large table): a later
+// touch cannot find memory exhausted, and zeroing the mapping again runs at
+// memory speed. Returns 0 or the error number (no signal on failure).
+int reserve_shared_mapping(const SharedMapping& m);
 
 // Maps a memory file handed down by the main process at descriptor fd,
 // after checking that it has exactly size bytes (nothing else is accepted).

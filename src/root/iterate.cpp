@@ -212,6 +212,7 @@ template <Color Us>
 template <Color Us>
 void iterate() {
     ++tt_generation;
+    hash_tables_written = true;
     flushed_nodes = 0;
     polled_nodes = 0;
     nodes = 0;

@@ -9,8 +9,7 @@ int hash_entries = DEFAULT_HASH_ENTRIES;
 int hash_mask = DEFAULT_HASH_ENTRIES - 4;
 PvEntry* pv_base;
 uint16_t tt_generation = 1;
-bool main_hash_fresh;
-bool pv_hash_fresh;
+bool hash_tables_written;
 
 namespace {
 
@@ -125,18 +124,10 @@ void next_generation() {
     ++tt_generation;
     if (tt_generation > 32768) {
         tt_generation = 2;
+        hash_tables_written = true;
         for (int i = 0; i < hash_entries; ++i) hash_base[i].generation = 1;
         for (int i = 0; i < PV_HASH_ENTRIES; ++i) pv_base[i].generation = 1;
     }
-}
-
-// A freshly mapped memory file already reads as zeros, so the clear that
-// follows every mapping (at start-up and after a Hash change) skips it.
-void tt_clear() {
-    tt_generation = 1;
-    if (!main_hash_fresh) std::memset(static_cast<void*>(hash_base), 0, size_t(hash_entries) * sizeof(TtEntry));
-    if (!pv_hash_fresh) std::memset(static_cast<void*>(pv_base), 0, size_t(PV_HASH_ENTRIES) * sizeof(PvEntry));
-    main_hash_fresh = pv_hash_fresh = false;
 }
 
 int hash_entries_for_mb(long long mb) {

@@ -40,9 +40,10 @@ extern int hash_mask;
 extern PvEntry* pv_base;
 extern uint16_t tt_generation;
 
-// Set when a table has just been mapped and nothing has used it yet.
-extern bool main_hash_fresh;
-extern bool pv_hash_fresh;
+// Set when a search (or a generation wrap) may have written to the tables
+// since they were last cleared; a clear of unwritten tables has nothing to do.
+extern bool hash_tables_written;
+
 
 inline TtEntry* tt_bucket(uint64_t key) { return hash_base + ((key >> 32) & uint32_t(hash_mask)); }
 inline PvEntry* pv_bucket(uint64_t key) { return pv_base + ((key >> 32) & PV_HASH_MASK); }
@@ -108,8 +109,6 @@ void pv_store(Move move, int score, int depth, int others_bound, int others_dept
 // 2 and every entry is restamped to 1.
 void next_generation();
 
-// Zeroes both tables and sets the generation to 1.
-void tt_clear();
 
 // Rounds a Hash option value in MB to the number of main-table entries.
 int hash_entries_for_mb(long long mb);

@@ -2,16 +2,56 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <pthread.h>
 
 #include "engine/process_state.h"
 #include "platform/output.h"
 #include "platform/shared_memory.h"
 #include "search/tt.h"
+#include "smp/children.h"
 
 namespace {
 
 SharedMapping main_mapping;
 SharedMapping pv_mapping;
+
+// Tables no search has written to since they were mapped or cleared read
+// as zeros: clearing them has nothing to do.
+bool main_fresh, pv_fresh;
+
+// The storage of a new table is reserved by a thread of the main process
+// while the engine answers its first commands; its result is looked at
+// before anything replaces or clears the tables, and before each search.
+pthread_t reserver;
+bool reserving;
+bool reserve_pv, reserve_main;   // what the running thread reserves
+int pv_error, main_error;        // its results (0 = reserved)
+int reserved_done;               // set by the thread when it has finished
+
+void* reserve_tables(void*) {
+    if (reserve_pv) pv_error = reserve_shared_mapping(pv_mapping);
+    if (reserve_main) main_error = reserve_shared_mapping(main_mapping);
+    __atomic_store_n(&reserved_done, 1, __ATOMIC_RELEASE);
+    return nullptr;
+}
+
+void start_reservation(bool pv, bool main) {
+    reserve_pv = pv;
+    reserve_main = main;
+    pv_error = main_error = 0;
+    reserved_done = 0;
+    reserving = pthread_create(&reserver, nullptr, reserve_tables, nullptr) == 0;
+    // Without a thread the reservation is made at once.
+    if (!reserving) reserve_tables(nullptr);
+}
+
+// Waits for the reservation; true when both tables it reserved are backed.
+bool finish_reservation() {
+    if (reserving) pthread_join(reserver, nullptr);
+    reserving = false;
+    return pv_error == 0 && main_error == 0;
+}
 
 bool map_main(int entries) {
     char name[64];
@@ -23,8 +63,32 @@ bool map_main(int entries) {
     hash_base = static_cast<TtEntry*>(main_mapping.base);
     hash_entries = entries;
     hash_mask = entries - 4;
-    main_hash_fresh = true;
+    main_fresh = true;
     return true;
+}
+
+// Memory ran short while a table was reserved: the main table shrinks until
+// its storage can be reserved, with one line to say so, and children that
+// share the old table start again on the new one.
+void settle_reservation() {
+    const bool pv_failed = pv_error != 0, main_failed = main_error != 0;
+    pv_error = main_error = 0;
+    if (pv_failed) print_line("info string cannot reserve memory for the PV hash table\n");
+    if (!main_failed) return;
+    const int wanted = hash_entries;
+    int entries = wanted / 2;
+    for (; entries >= 65536; entries /= 2)
+        if (map_main(entries) && reserve_shared_mapping(main_mapping) == 0) break;
+    if (entries < 65536) {
+        print_line("info string cannot reserve memory for the hash table\n");
+        std::exit(1);
+    }
+    print_line("info string cannot reserve %d MB for the hash table, using %d MB\n", wanted / 65536, entries / 65536);
+    if (running_children()) {
+        stop_children();
+        clear_process_slots();
+        start_children();
+    }
 }
 
 }  // namespace
@@ -42,6 +106,8 @@ int pv_hash_fd() { return pv_mapping.fd; }
 int main_hash_fd() { return main_mapping.fd; }
 
 bool map_hash_tables() {
+    if (!finish_reservation()) settle_reservation();
+    bool new_pv = false;
     if (!pv_mapping.base) {
         char name[64];
         snprintf(name, sizeof name, "VARN_PV_HASH_%d", owner_id);
@@ -50,11 +116,14 @@ bool map_hash_tables() {
             std::exit(1);
         }
         pv_base = static_cast<PvEntry*>(pv_mapping.base);
-        pv_hash_fresh = true;
+        pv_fresh = new_pv = true;
     }
 
     const int wanted = hash_entries;
-    if (map_main(wanted)) return true;
+    if (map_main(wanted)) {
+        start_reservation(new_pv, true);
+        return true;
+    }
 
     if (main_mapping.base) {
         const int kept = int(main_mapping.size / sizeof(TtEntry));
@@ -62,15 +131,35 @@ bool map_hash_tables() {
         hash_mask = kept - 4;
         print_line("info string cannot map a hash table of %d MB, keeping %d MB\n", wanted / 65536,
                    kept / 65536);
+        if (new_pv) start_reservation(true, false);
         return false;
     }
     for (int entries = wanted / 2; entries >= 65536; entries /= 2) {
         if (map_main(entries)) {
             print_line("info string cannot map a hash table of %d MB, using %d MB\n", wanted / 65536,
                        entries / 65536);
+            start_reservation(new_pv, true);
             return false;
         }
     }
     print_line("info string cannot map the hash table\n");
     std::exit(1);
+}
+
+void check_hash_tables() {
+    if (!reserving || !__atomic_load_n(&reserved_done, __ATOMIC_ACQUIRE)) return;
+    if (!finish_reservation()) settle_reservation();
+}
+
+void clear_hash_tables() {
+    tt_generation = 1;
+    if (hash_tables_written) main_fresh = pv_fresh = false;
+    hash_tables_written = false;
+    if (main_fresh && pv_fresh) return;
+    if (!finish_reservation()) settle_reservation();
+    // The reservation brought every page into this process, so zeroing runs
+    // at memory speed (a 1 GiB table in some tens of milliseconds).
+    if (!main_fresh) std::memset(main_mapping.base, 0, main_mapping.size);
+    if (!pv_fresh) std::memset(pv_mapping.base, 0, pv_mapping.size);
+    main_fresh = pv_fresh = true;
 }

@@ -12,6 +12,7 @@
 #include "engine/uci.h"
 #include "eval/evaluate.h"
 #include "root/time_control.h"
+#include "search/tt.h"
 #include "smp/shared_area.h"
 #include "support/engine_fixture.h"
 
@@ -19,6 +20,7 @@
 inline void fresh_game(const std::string& fen) {
     init_engine_for_tests();
     open_shared_area();
+    hash_tables_written = true;   // the tests store into the tables directly
     reset_engine(1);
     poll_input = 0;
     setup_fen(fen);

@@ -29,6 +29,7 @@ inline void fresh_position(const std::string& fen) {
     init_engine_for_tests();
     open_shared_area();
     is_main = 1;
+    hash_tables_written = true;   // the tests store into the tables directly
     reset_engine(1);
     poll_input = 0;
     infinite = 1;

@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "search/tt.h"
+#include "smp/hash_tables.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -16,7 +17,8 @@ class TtTest : public ::testing::Test {
 protected:
     void SetUp() override {
         init_engine_for_tests();
-        tt_clear();
+        hash_tables_written = true;
+        clear_hash_tables();
         saved_key = current->key;
     }
     void TearDown() override { current->key = saved_key; }
@@ -146,7 +148,8 @@ TEST_F(TtTest, ClearingEmptiesBothTables) {
     tt_store_lower(0x10, 1, 1);
     pv_store(0x10, 1, 1, 0, 0);
     tt_generation = 77;
-    tt_clear();
+    hash_tables_written = true;
+        clear_hash_tables();
     EXPECT_EQ(tt_generation, 1);
     EXPECT_EQ(tt_probe(key_in_bucket(5)), nullptr);
     EXPECT_EQ(pv_probe(key_in_bucket(5)), nullptr);
@@ -170,7 +173,8 @@ TEST_F(TtTest, MateScoresKeepTheirDistanceFromThePosition) {
         {-29000, -29000},
     };
     for (const auto& c : cases) {
-        tt_clear();
+        hash_tables_written = true;
+        clear_hash_tables();
         at(key_in_bucket(99));
         current = root + 3;
         current->key = key_in_bucket(99);

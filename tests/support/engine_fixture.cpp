@@ -23,7 +23,7 @@ void init_engine_for_tests() {
     hash_entries = 65536;
     hash_mask = hash_entries - 4;
     map_hash_tables();
-    tt_clear();
+    clear_hash_tables();
     reset_history();
     std::memset(gain, 0, sizeof gain);
     parse_fen(START_FEN);
