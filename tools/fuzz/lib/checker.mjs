@@ -113,6 +113,14 @@ export function check(commands, output, options = {}) {
       next[i] = j;
     }
   }
+  // An iteration near the deepest one also lets a search without a limit
+  // end by itself (it happens where every line is a quick draw or mate).
+  const deepLines = [];
+  output.forEach((o, i) => {
+    const m = o.line.match(/^info depth (\d+)/);
+    if (m && Number(m[1]) >= 60) deepLines.push(i);
+  });
+  const reachedLastDepth = (from, to) => deepLines.some(i => i >= from && i < to);
   const heavyAt = commands.filter(c => c.heavy).map(c => c.at);
   let best = { progress: -1, reason: 'no reading', at: null };
   // The reading that explained the most output is the one to report; among
@@ -292,7 +300,7 @@ export function check(commands, output, options = {}) {
         const r = goRequest(c.text);
         const mayEnd = mayEndByItself(st.key, r.searchmoves);
         return starts.map(x => withState(x, {
-          search: { go: c.index, kind: r.kind, root: st.key, ponder: r.ponder, clock: r.clock, allowed: r.searchmoves, at: c.at, mayEnd },
+          search: { go: c.index, kind: r.kind, root: st.key, ponder: r.ponder, clock: r.clock, allowed: r.searchmoves, at: c.at, mayEnd, startOi: x.oi },
           goes: x.st.goes + 1,
         }));
       }
@@ -340,7 +348,7 @@ export function check(commands, output, options = {}) {
     if (!s) return [];
     const out = [];
     if (s.kind !== 'unlimited') out.push(...endSearch(h, 'itself'));
-    if (s.kind !== 'limited' && s.mayEnd) {
+    if (s.kind !== 'limited' && (s.mayEnd || reachedLastDepth(s.startOi, next[h.oi]))) {
       const owed = { go: s.go, root: s.root, allowed: s.allowed };
       out.push(...(h.st.deferred ? resets : x => [x])(withState(h, { search: null, owed, deferred: 0 })));
     }
