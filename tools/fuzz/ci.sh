@@ -52,7 +52,7 @@ done
 echo "== stream fuzzer against the sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARN_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs" --target varn
-(cd tools/fuzz && npm ci --no-audit --no-fund >/dev/null)
+(cd tools/fuzz && npm ci --no-audit --no-fund >/dev/null && node --test test/)
 node tools/fuzz/stream_fuzz.mjs --seed 20260101 --streams "$streams" --jobs "$jobs" \
   --out "$scratch/stream-findings" -- build-asan/varn || {
   mkdir -p fuzz-findings && cp -r "$scratch/stream-findings/." fuzz-findings/ 2>/dev/null || true

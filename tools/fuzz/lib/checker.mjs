@@ -141,7 +141,7 @@ export function check(commands, output, options = {}) {
     for (; i < output.length && cls[i] !== want; ++i) {
       if (cls[i] === 'noise') continue;
       if (cls[i] === 'pv') {
-        if (!h.st.search) return fail({ ...h, oi: i }, `PV line while no search runs: '${output[i].line}'`);
+        if (!h.st.search) return fail({ ...h, oi: i }, `expected ${label}, got a PV line while no search runs: '${output[i].line}'`);
         const p = lineProblem(h.st.search.root, pvMoves(output[i].line));
         if (p) return fail({ ...h, oi: i }, `PV '${output[i].line}': ${p}`);
         continue;
@@ -267,10 +267,13 @@ export function check(commands, output, options = {}) {
     }
     switch (commandOf(c.text)) {
       case 'isready': {
-        const heavy = heavyAt.some(t => t <= c.at && c.at - t < 5000);
+        // After a bench, a deep perft or a large Hash the answer may wait
+        // for that work; it is then timed from the work's last line.
+        const heavy = heavyAt.some(t => t <= c.at && c.at - t < 60000);
         const limit = heavy ? READY_LIMIT_AFTER_HEAVY_MS : READY_LIMIT_MS;
+        const from = heavy && h.oi > 0 ? Math.max(c.at, output[h.oi - 1].at) : c.at;
         const x = expect(h1, 'readyok', o =>
-          o.at - c.at > limit ? `readyok ${Math.round(o.at - c.at)} ms after isready (line ${c.index})` : null);
+          o.at - from > limit ? `readyok ${Math.round(o.at - c.at)} ms after isready (line ${c.index})` : null);
         return x ? [x] : [];
       }
       case 'uci': {

@@ -257,7 +257,7 @@ export function generateStream(seed, stream, opts = {}) {
       send(rng.pick(['', ' ', '\t', '\r', 'hello', 'ucinewgame now', 'isready please', 'stopp', 'quitx', ' quit', 'uci ',
         'position', 'position fen', 'position startpos moves', 'position startpos moves ', 'position moves e2e4',
         'positionstartpos', 'position fen moves e2e4', 'perft', 'eval me', 'go perft', 'go perft 0', 'go perft -3',
-        '\u00e9\u00e8', 'bench x', 'perft 2 3']));
+        '\u00e9\u00e8', 'bench 1 x', 'perft 2 3']));
     }
   };
 
