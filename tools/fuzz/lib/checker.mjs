@@ -97,7 +97,7 @@ function isCheck(key) {
 }
 
 function stateKey(st) {
-  return JSON.stringify([st.key, st.search, st.owed, st.deferred, st.threads, st.hashMb, st.ended]);
+  return JSON.stringify([st.key, st.search, st.owed, st.deferred, st.deferredAt, st.threads, st.hashMb, st.ended]);
 }
 
 // commands: [{ text, at, index }] in the order the engine reads them, the
@@ -174,7 +174,17 @@ export function check(commands, output, options = {}) {
       return null;
     }, `the bestmove of go #${s.go} (ended by ${how})`);
     if (!after) return [];
-    const done = withState(after, { search: null, deferred: 0, printed: h.st.printed + 1 });
+    if (h.st.deferred) {
+      // The deferred change is announced by an info string, at the latest
+      // right after the bestmove.
+      const until = next[after.oi];
+      let announced = false;
+      for (let i = h.st.deferredAt; i < until && i < output.length; ++i)
+        if (output[i].line.startsWith('info string') && cls[i] === 'noise') announced = true;
+      if (!announced)
+        return fail(after, `no info string for the Hash or Threads change held back by the search of go #${s.go}`) ?? [];
+    }
+    const done = withState(after, { search: null, deferred: 0, deferredAt: 0, printed: h.st.printed + 1 });
     return h.st.deferred ? resets(done) : [done];
   };
 
@@ -198,7 +208,7 @@ export function check(commands, output, options = {}) {
         if (a.value === null) return rest(h);
         const mb = hashMbFor(a.value);
         if (mb === st.hashMb) return rest(h);
-        if (st.search) return rest(withState(h, { hashMb: mb, deferred: 1 }));
+        if (st.search) return rest(withState(h, { hashMb: mb, deferred: 1, deferredAt: st.deferred ? st.deferredAt : h.oi }));
         return resets(withState(h, { hashMb: mb }));
       }
       case 'Threads': {
@@ -206,7 +216,7 @@ export function check(commands, output, options = {}) {
         const v = parseDecimal(a.value);
         if (v === st.threads) return rest(h);
         const threads = Math.max(1, Math.min(16, v));
-        if (st.search) return [withState(h, { threads, deferred: 1 })];
+        if (st.search) return [withState(h, { threads, deferred: 1, deferredAt: st.deferred ? st.deferredAt : h.oi })];
         return resets(withState(h, { threads }));
       }
       case 'MultiPV': {
@@ -353,14 +363,14 @@ export function check(commands, output, options = {}) {
     if (s.kind !== 'unlimited') out.push(...endSearch(h, 'itself'));
     if (s.kind !== 'limited' && (s.mayEnd || reachedLastDepth(s.startOi, next[h.oi]))) {
       const owed = { go: s.go, root: s.root, allowed: s.allowed };
-      out.push(...(h.st.deferred ? resets : x => [x])(withState(h, { search: null, owed, deferred: 0 })));
+      out.push(...(h.st.deferred ? resets : x => [x])(withState(h, { search: null, owed, deferred: 0, deferredAt: 0 })));
     }
     return out;
   };
 
   const start = {
     ci: 0, oi: 0,
-    st: { key: START_KEY, search: null, owed: null, deferred: 0, threads: options.threads ?? 1, hashMb: 64, ended: false, goes: 0, printed: 0 },
+    st: { key: START_KEY, search: null, owed: null, deferred: 0, deferredAt: 0, threads: options.threads ?? 1, hashMb: 64, ended: false, goes: 0, printed: 0 },
   };
   const stack = [start];
   const visited = new Set();

@@ -75,3 +75,10 @@ test('input splits into lines as the engine reads them', () => {
   const lines = splitLines(`isready\r\n${long}\nstop\0junk\npartial`).map(l => l.text);
   assert.deepEqual(lines, ['isready', 'stop']);
 });
+
+test('Hash set during a search waits for its bestmove and is announced', () => {
+  const base = [...UCI, [2, '>', 'go infinite'], [3, '>', 'setoption name Hash value 16'], [4, '>', 'stop'],
+    [5, '<', 'bestmove e2e4']];
+  assert.ok(run([...base.slice(0, 6), [5, '<', 'info string Hash 16 MB after the search'], ...base.slice(6)]).ok);
+  assert.ok(!run(base).ok);
+});
