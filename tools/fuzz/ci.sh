@@ -16,6 +16,10 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 need=()
 command -v clang++ >/dev/null || need+=(clang)
+# libFuzzer's runtime comes in its own package on Debian.
+if ! command -v clang++ >/dev/null || [ ! -f "$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a)" ]; then
+  need+=(libclang-rt-dev)
+fi
 command -v node >/dev/null || need+=(nodejs)
 command -v npm >/dev/null || need+=(npm)
 if [ ${#need[@]} -gt 0 ]; then

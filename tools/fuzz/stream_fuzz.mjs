@@ -5,7 +5,10 @@
 // written to a file that --replay runs again. Exits 1 on any finding.
 //
 //   node stream_fuzz.mjs [--streams N] [--minutes M] [--jobs J] [--seed S]
-//        [--threads-option 1,2] [--out DIR] [--verbose] -- ENGINE [ARGS...]
+//        [--threads-option 1,2] [--out DIR] [--verbose] [--avoid-known] -- ENGINE [ARGS...]
+// --avoid-known leaves out what triggers the faults already reported (Hash,
+// Threads and Clear Hash options, uci, bench and go during a search,
+// ponderhit for stop, the end of input during a search), to look past them.
 //   node stream_fuzz.mjs --replay FILE [--repeat N] -- ENGINE [ARGS...]
 
 import { spawn } from 'node:child_process';
@@ -23,7 +26,7 @@ const EXIT_LIMIT_MS = 20000;   // from the end of input to the process's exit
 const SANITIZER = /AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|runtime error:|ThreadSanitizer/;
 
 function usage() {
-  console.error('usage: node stream_fuzz.mjs [--streams N] [--minutes M] [--jobs J] [--seed S] [--threads-option 1,2] [--out DIR] [--verbose] -- ENGINE [ARGS...]');
+  console.error('usage: node stream_fuzz.mjs [--streams N] [--minutes M] [--jobs J] [--seed S] [--threads-option 1,2] [--out DIR] [--verbose] [--avoid-known] -- ENGINE [ARGS...]');
   console.error('       node stream_fuzz.mjs --replay FILE [--repeat N] -- ENGINE [ARGS...]');
   process.exit(2);
 }
@@ -44,6 +47,7 @@ function parseArgs(argv) {
     else if (a === '--replay') o.replay = v, ++i;
     else if (a === '--repeat') o.repeat = Number(v), ++i;
     else if (a === '--verbose') o.verbose = true;
+    else if (a === '--avoid-known') o.avoidKnown = true;
     else usage();
   }
   if (o.streams === null && o.minutes === null) o.streams = 100;
@@ -229,7 +233,7 @@ async function main() {
         if (o.streams !== null && nextStream >= o.streams) return;
         if (performance.now() >= deadline) return;
         const n = nextStream++;
-        const steps = generateStream(o.seed, n, { threads: o.threads });
+        const steps = generateStream(o.seed, n, { threads: o.threads, avoidKnown: o.avoidKnown });
         const transcript = await runStream(o.engine, steps);
         report(`seed-${o.seed}-stream-${n}`, steps, transcript, findingsOf(transcript, threads));
       }
