@@ -18,12 +18,27 @@ import { join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { availableParallelism } from 'node:os';
 
-import { check, shortText } from './lib/checker.mjs';
-import { commandOf, splitLines, setoptionActions, hashMbFor, perftDepth, benchDepth } from './lib/engine_rules.mjs';
+import { Worker } from 'node:worker_threads';
+
+import { shortText } from './lib/checker.mjs';
+import { EXIT_LIMIT_MS } from './lib/analysis.mjs';
 import { generateStream } from './lib/generator.mjs';
 
-const EXIT_LIMIT_MS = 20000;   // from the end of input to the process's exit
-const SANITIZER = /AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|runtime error:|ThreadSanitizer/;
+// One checking thread per job; results come back by request number.
+function checkers(count) {
+  const url = new URL('./lib/analysis.mjs', import.meta.url);
+  const pool = Array.from({ length: count }, () => new Worker(url));
+  const waiting = new Map();
+  let nextId = 0, turn = 0;
+  for (const w of pool) {
+    w.on('message', m => { waiting.get(m.id)(m); waiting.delete(m.id); });
+  }
+  return (transcript, threads) => new Promise(resolve => {
+    const id = nextId++;
+    waiting.set(id, resolve);
+    pool[turn++ % pool.length].postMessage({ id, transcript, threads });
+  });
+}
 
 function usage() {
   console.error('usage: node stream_fuzz.mjs [--streams N] [--minutes M] [--jobs J] [--seed S] [--threads-option 1,2] [--out DIR] [--verbose] [--avoid-known] -- ENGINE [ARGS...]');
@@ -114,50 +129,6 @@ function runStream(engineCmd, steps) {
   });
 }
 
-// The lines the engine executes, with the time the last byte of each was
-// written; heavy marks commands that may delay the next readyok.
-function commandsOf(transcript) {
-  let bytes = '';
-  const ends = [];
-  for (const s of transcript.sent) {
-    bytes += s.data;
-    ends.push({ end: bytes.length, at: s.at });
-  }
-  const lines = splitLines(bytes);
-  let e = 0;
-  const commands = lines.map((l, index) => {
-    while (ends[e].end < l.end) ++e;
-    return { text: l.text, at: ends[e].at, index: index + 1, heavy: isHeavy(l.text) };
-  });
-  commands.push({ eof: true, at: transcript.eofAt ?? Infinity, index: commands.length + 1 });
-  return commands;
-}
-
-function isHeavy(text) {
-  const c = commandOf(text);
-  if (c === 'bench') return true;
-  if (c === 'perft' && perftDepth(text, 1) >= 3) return true;
-  if (c === 'goperft' && perftDepth(text, 2) >= 3) return true;
-  if (c === 'setoption') return setoptionActions(text).some(a => (a.name === 'Hash' && a.value !== null && hashMbFor(a.value) >= 256) || a.name === 'Threads');
-  return false;
-}
-
-// Every finding of one transcript, the first one first.
-function findingsOf(transcript, threads) {
-  const out = [];
-  const { exit, stderr } = transcript;
-  if (SANITIZER.test(stderr)) out.push({ kind: 'sanitizer', reason: `sanitizer report: ${stderr.match(/.*(AddressSanitizer|LeakSanitizer|runtime error:|UndefinedBehaviorSanitizer).*/)?.[0]}` });
-  if (transcript.killedForHang) out.push({ kind: 'hang', reason: `no exit within ${EXIT_LIMIT_MS / 1000} s after the end of input` });
-  else if (exit.signal) out.push({ kind: 'crash', reason: `killed by ${exit.signal}` });
-  else if (exit.code !== 0) out.push({ kind: 'exit', reason: `exit code ${exit.code}` });
-  const unterminated = transcript.output.find(o => o.unterminated);
-  if (unterminated) out.push({ kind: 'output', reason: `an output line without a line feed: '${shortText(unterminated.line)}'` });
-  const commands = commandsOf(transcript);
-  const result = check(commands, transcript.output.filter(o => !o.unterminated), { threads });
-  if (!result.ok) out.push({ kind: result.inconclusive ? 'inconclusive' : 'protocol', reason: result.reason, result, commands });
-  return { findings: out, result, commands };
-}
-
 function transcriptText(transcript, commands, result) {
   const lines = [];
   const events = [];
@@ -193,6 +164,7 @@ async function threadsDefault(engineCmd) {
 async function main() {
   const o = parseArgs(process.argv.slice(2));
   const threads = await threadsDefault(o.engine);
+  const analyse = checkers(o.jobs);
   const totals = { streams: 0, commands: 0, goes: 0, bestmoves: 0, findings: 0, inconclusive: 0, byKind: {} };
 
   const report = (label, steps, transcript, analysis) => {
@@ -221,7 +193,7 @@ async function main() {
     const steps = readSteps(o.replay);
     for (let r = 0; r < o.repeat; ++r) {
       const transcript = await runStream(o.engine, steps);
-      const analysis = findingsOf(transcript, threads);
+      const analysis = await analyse(transcript, threads);
       report(`replay-${r + 1}`, steps, transcript, analysis);
       if (o.verbose || o.repeat === 1) process.stdout.write(transcriptText(transcript, analysis.commands, analysis.result));
     }
@@ -235,7 +207,7 @@ async function main() {
         const n = nextStream++;
         const steps = generateStream(o.seed, n, { threads: o.threads, avoidKnown: o.avoidKnown });
         const transcript = await runStream(o.engine, steps);
-        report(`seed-${o.seed}-stream-${n}`, steps, transcript, findingsOf(transcript, threads));
+        report(`seed-${o.seed}-stream-${n}`, steps, transcript, await analyse(transcript, threads));
       }
     };
     await Promise.all(Array.from({ length: o.jobs }, worker));

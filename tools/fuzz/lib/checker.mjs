@@ -363,7 +363,14 @@ export function check(commands, output, options = {}) {
     if (s.kind !== 'unlimited') out.push(...endSearch(h, 'itself'));
     if (s.kind !== 'limited' && (s.mayEnd || reachedLastDepth(s.startOi, next[h.oi]))) {
       const owed = { go: s.go, root: s.root, allowed: s.allowed };
-      out.push(...(h.st.deferred ? resets : x => [x])(withState(h, { search: null, owed, deferred: 0, deferredAt: 0 })));
+      // Its last PV lines come before its end, whenever they arrived.
+      let oi = h.oi;
+      for (let j = next[oi]; j < output.length && cls[j] === 'pv'; j = next[oi]) {
+        if (lineProblem(s.root, pvMoves(output[j].line))) break;
+        oi = j + 1;
+      }
+      const ended = withState({ ...h, oi }, { search: null, owed, deferred: 0, deferredAt: 0 });
+      out.push(...(h.st.deferred ? resets : x => [x])(ended));
     }
     return out;
   };
@@ -389,21 +396,21 @@ export function check(commands, output, options = {}) {
       fail({ ...h, oi: j }, `output after the end: '${output[j].line}'`);
       continue;
     }
+    // PV lines of the running search that came before the next command.
+    const c = h.ci < commands.length ? commands[h.ci] : null;
+    let j = next[h.oi];
+    let bad = null;
+    while (h.st.search && j < output.length && cls[j] === 'pv' && (!c || output[j].at < c.at)) {
+      const p = lineProblem(h.st.search.root, pvMoves(output[j].line));
+      if (p) { bad = `PV '${output[j].line}': ${p} (search of go #${h.st.search.go})`; break; }
+      h.oi = j + 1;
+      j = next[h.oi];
+    }
+    if (bad) { fail({ ...h, oi: j }, bad); continue; }
     weak = true;
     for (const x of endsByItself(h)) stack.push(x);
     weak = false;
-    if (h.ci < commands.length) {
-      const c = commands[h.ci];
-      // PV lines of the running search that came before the command.
-      let j = next[h.oi];
-      let bad = null;
-      while (h.st.search && j < output.length && cls[j] === 'pv' && output[j].at < c.at) {
-        const p = lineProblem(h.st.search.root, pvMoves(output[j].line));
-        if (p) { bad = `PV '${output[j].line}': ${p} (search of go #${h.st.search.go})`; break; }
-        h.oi = j + 1;
-        j = next[h.oi];
-      }
-      if (bad) { fail({ ...h, oi: j }, bad); continue; }
+    if (c) {
       // Output that arrived before the command was sent came before it.
       if (j < output.length && output[j].at < c.at && !c.eof) {
         fail(h, `'${output[j].line}' arrived before line ${c.index} ('${shortText(c.text)}') was sent, and nothing before explains it`);
