@@ -250,7 +250,7 @@ export function generateStream(seed, stream, opts = {}) {
     } else if (r < 0.7) {
       // Long lines around the 65535-byte limit.
       const len = rng.pick([MAX_LINE - 1, MAX_LINE, MAX_LINE + 1, 70000, 140000, rng.range(1000, 20000)]);
-      const head = rng.pick(['go depth 2 ', 'isready', 'position startpos moves ', avoid ? 'xyz ' : 'setoption name Hash value 8 ', 'xyz ', 'stop']);
+      const head = rng.pick([avoid ? 'xyz ' : 'go depth 2 ', 'isready', 'position startpos moves ', avoid ? 'xyz ' : 'setoption name Hash value 8 ', 'xyz ', 'stop']);
       let body = head;
       if (head.startsWith('position')) {
         const dance = ['g1f3', 'g8f6', 'f3g1', 'f6g8'];
