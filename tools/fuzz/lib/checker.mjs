@@ -346,8 +346,13 @@ export function check(commands, output, options = {}) {
         const kind = s.ponder && s.clock ? 'limited' : s.kind === 'limited' ? 'limited' : 'mixed';
         return [withState(h1, { search: { ...s, kind } })];
       }
-      case 'quit':
-        return [withState(h1, { ended: true, search: null, owed: null })];
+      case 'quit': {
+        // The engine ends at once; a bestmove printed on the way is no fault.
+        let outs = [h1];
+        if (st.search) outs = [h1, ...endSearch(h1, 'quit')];
+        else if (st.owed) outs = [h1, ...printOwed(h1, 'quit')];
+        return outs.map(x => withState(x, { ended: true, search: null, owed: null }));
+      }
       case 'setoption':
         return setoption(h1, c, setoptionActions(c.text), 0);
       default:

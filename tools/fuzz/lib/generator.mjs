@@ -171,7 +171,8 @@ export function generateStream(seed, stream, opts = {}) {
       () => `go depth -${rng.range(0, 5)}`,
       () => `go nodes 0`,
       () => `go movetime 0`,
-      () => `go depth 99999999999999999999`.slice(0, rng.range(9, 30)).replace(/9+$/, m => (m.length > 3 ? '4' : m)),
+      // Depths beyond the cap, bounded by a move time so that the search stays short.
+      () => `go depth ${rng.pick(['64', '99', '2147483648', '99999999999999999999'])} movetime ${rng.range(1, 40)}`,
       () => `go wtime -100 btime -100`,
       () => `go depth 3 wtime 100 btime 100`,
       () => `go movetime ${rng.range(1, 30)} depth ${rng.range(1, 8)} nodes ${rng.range(100, 50000)}`,
