@@ -97,7 +97,7 @@ function isCheck(key) {
 }
 
 function stateKey(st) {
-  return JSON.stringify([st.key, st.search, st.owed, st.deferred, st.deferredAt, st.threads, st.hashMb, st.ended]);
+  return JSON.stringify([st.key, st.search, st.owed, st.deferred, st.deferredAt, st.resetAfter, st.threads, st.hashMb, st.ended]);
 }
 
 // commands: [{ text, at, index }] in the order the engine reads them, the
@@ -184,8 +184,8 @@ export function check(commands, output, options = {}) {
       if (!announced)
         return fail(after, `no info string for the Hash or Threads change held back by the search of go #${s.go}`) ?? [];
     }
-    const done = withState(after, { search: null, deferred: 0, deferredAt: 0, printed: h.st.printed + 1 });
-    return h.st.deferred ? resets(done) : [done];
+    const done = withState(after, { search: null, deferred: 0, deferredAt: 0, resetAfter: 0, printed: h.st.printed + 1 });
+    return h.st.deferred || h.st.resetAfter ? resets(done) : [done];
   };
 
   const printOwed = (h, how) => {
@@ -226,7 +226,7 @@ export function check(commands, output, options = {}) {
       }
       case 'Clear': {
         if (!st.search) return resets(h);
-        return [h, ...endSearch(h, `Clear Hash (line ${c.index})`).flatMap(resets)];
+        return [h, withState(h, { resetAfter: 1 }), ...endSearch(h, `Clear Hash (line ${c.index})`).flatMap(resets)];
       }
       case 'PV':
         return [h];
@@ -293,7 +293,9 @@ export function check(commands, output, options = {}) {
       }
       case 'ucinewgame':
         if (idle) return resets(withState(h1, { owed: null }));
-        return [h1, ...endSearch(h1, `ucinewgame (line ${c.index})`).flatMap(x => resets(withState(x, { owed: null })))];
+        // During a search it may be ignored, end the search, or wait for its end.
+        return [h1, withState(h1, { resetAfter: 1 }),
+          ...endSearch(h1, `ucinewgame (line ${c.index})`).flatMap(x => resets(withState(x, { owed: null })))];
       case 'position': {
         if (!idle) return [h1];
         const r = positionCommand(c.text, st.key);
@@ -374,15 +376,15 @@ export function check(commands, output, options = {}) {
         if (lineProblem(s.root, pvMoves(output[j].line))) break;
         oi = j + 1;
       }
-      const ended = withState({ ...h, oi }, { search: null, owed, deferred: 0, deferredAt: 0 });
-      out.push(...(h.st.deferred ? resets : x => [x])(ended));
+      const ended = withState({ ...h, oi }, { search: null, owed, deferred: 0, deferredAt: 0, resetAfter: 0 });
+      out.push(...(h.st.deferred || h.st.resetAfter ? resets : x => [x])(ended));
     }
     return out;
   };
 
   const start = {
     ci: 0, oi: 0,
-    st: { key: START_KEY, search: null, owed: null, deferred: 0, deferredAt: 0, threads: options.threads ?? 1, hashMb: 64, ended: false, goes: 0, printed: 0 },
+    st: { key: START_KEY, search: null, owed: null, deferred: 0, deferredAt: 0, resetAfter: 0, threads: options.threads ?? 1, hashMb: 64, ended: false, goes: 0, printed: 0 },
   };
   const stack = [start];
   const visited = new Set();
