@@ -1,27 +1,59 @@
-// Self-play: the engine against itself under a real clock. Every bestmove and
-// every PV is checked with an independent rules library; the clocks are kept
-// here (time from writing "go" to reading "bestmove"). Reports illegal moves,
-// losses on time, crashes and the game results.
+// Self-play: two engine commands (by default the same one) play each other
+// under a real clock, several games at a time. Every bestmove, ponder move
+// and PV is checked with an independent rules library; the clocks are kept
+// here (time from writing "go" to reading "bestmove"). Openings are played in
+// pairs with the colours swapped. Reports the results of A against B with an
+// Elo difference, and counts illegal moves, losses on time, crashes and
+// hangs; any of those makes the exit code 1.
 //
-//   node selfplay.mjs [--games N] [--time MS] [--inc MS] [--max-plies N] -- ENGINE [ARGS...]
+//   node selfplay.mjs [--games N] [--time MS] [--inc MS] [--max-plies N]
+//        [--concurrency N] [--options-a "Name=value,..."] [--options-b "..."]
+//        -- ENGINE_A [ARGS...] [--vs ENGINE_B [ARGS...]]
 
 import { spawn } from 'node:child_process';
+import { availableParallelism } from 'node:os';
 import { performance } from 'node:perf_hooks';
 import { Chess } from 'chessops/chess';
 import { parseFen, makeFen, INITIAL_FEN } from 'chessops/fen';
-import { parseUci, makeUci } from 'chessops/util';
+import { parseUci } from 'chessops/util';
+
+const USAGE = 'usage: node selfplay.mjs [--games N] [--time MS] [--inc MS] [--max-plies N] [--concurrency N] ' +
+  '[--options-a "Name=value,..."] [--options-b "..."] -- ENGINE_A [ARGS...] [--vs ENGINE_B [ARGS...]]';
+const HANG_MARGIN_MS = 5000;   // beyond the side's clock, a missing bestmove is a hang
 
 const args = process.argv.slice(2);
 const split = args.indexOf('--');
 if (split < 0 || split === args.length - 1) {
-  console.error('usage: node selfplay.mjs [--games N] [--time MS] [--inc MS] [--max-plies N] -- ENGINE [ARGS...]');
+  console.error(USAGE);
   process.exit(2);
 }
-const opts = { games: 20, time: 2000, inc: 50, 'max-plies': 400 };
-for (let i = 0; i < split; i += 2) opts[args[i].replace(/^--/, '')] = Number(args[i + 1]);
-const engineCmd = args.slice(split + 1);
+const opts = { games: 20, time: 2000, inc: 50, 'max-plies': 400, concurrency: availableParallelism(), 'options-a': '', 'options-b': '' };
+for (let i = 0; i < split; i += 2) {
+  const name = args[i].replace(/^--/, '');
+  if (!(name in opts) || i + 1 >= split) {
+    console.error(USAGE);
+    process.exit(2);
+  }
+  opts[name] = typeof opts[name] === 'number' ? Number(args[i + 1]) : args[i + 1];
+}
+const commands = args.slice(split + 1);
+const vs = commands.indexOf('--vs');
+const engineA = vs < 0 ? commands : commands.slice(0, vs);
+const engineB = vs < 0 ? commands : commands.slice(vs + 1);
+if (!engineA.length || !engineB.length) {
+  console.error(USAGE);
+  process.exit(2);
+}
 
-// Short opening lines so that the games differ.
+// "Threads=4,Hash=64" as setoption lines.
+function optionLines(text) {
+  return text.split(',').map(s => s.trim()).filter(Boolean).map(s => {
+    const eq = s.indexOf('=');
+    return eq < 0 ? `setoption name ${s}` : `setoption name ${s.slice(0, eq).trim()} value ${s.slice(eq + 1).trim()}`;
+  });
+}
+
+// Short opening lines so that the games differ; each is played twice.
 const OPENINGS = [
   'e2e4 e7e5 g1f3 b8c6', 'd2d4 d7d5 c2c4 e7e6', 'e2e4 c7c5 g1f3 d7d6', 'd2d4 g8f6 c2c4 g7g6',
   'e2e4 e7e6 d2d4 d7d5', 'c2c4 e7e5 b1c3 g8f6', 'e2e4 c7c6 d2d4 d7d5', 'g1f3 d7d5 g2g3 g8f6',
@@ -31,7 +63,8 @@ const OPENINGS = [
 ];
 
 class Engine {
-  constructor(cmd) {
+  constructor(cmd, label) {
+    this.label = label;
     this.proc = spawn(cmd[0], cmd.slice(1), { stdio: ['pipe', 'pipe', 'inherit'] });
     this.buffer = '';
     this.lines = [];
@@ -51,7 +84,8 @@ class Engine {
   }
   wake() { const w = this.waiters; this.waiters = []; w.forEach(f => f()); }
   send(line) { if (!this.exited) this.proc.stdin.write(line + '\n'); }
-  // Resolves with the lines read up to and including the first that starts with prefix.
+  // Resolves with the lines read up to and including the first that starts
+  // with prefix; throws { kind: 'crash' | 'hang' } otherwise.
   async until(prefix, timeoutMs) {
     const deadline = performance.now() + timeoutMs;
     const seen = [];
@@ -61,13 +95,21 @@ class Engine {
         seen.push(line);
         if (line.startsWith(prefix)) return { seen, line };
       }
-      if (this.exited) throw new Error(`engine exited (${this.exited})`);
+      if (this.exited) throw { kind: 'crash', message: `${this.label} exited (${this.exited})` };
       const left = deadline - performance.now();
-      if (left <= 0) throw new Error(`no '${prefix}' within ${timeoutMs} ms`);
+      if (left <= 0) throw { kind: 'hang', message: `${this.label}: no '${prefix}' within ${Math.round(timeoutMs)} ms` };
       await new Promise(r => { const t = setTimeout(r, left); this.waiters.push(() => { clearTimeout(t); r(); }); });
     }
   }
+  async start(options) {
+    this.send('uci');
+    await this.until('uciok', 10000);
+    for (const line of options) this.send(line);
+    this.send('isready');
+    await this.until('readyok', 30000);
+  }
   quit() { this.send('quit'); setTimeout(() => { try { this.proc.kill('SIGKILL'); } catch {} }, 1000).unref(); }
+  kill() { try { this.proc.kill('SIGKILL'); } catch {} }
 }
 
 function positionAfter(moves) {
@@ -89,15 +131,21 @@ function pvProblem(root, pv) {
 
 function repetitionKey(pos) { return makeFen(pos.toSetup()).split(' ').slice(0, 4).join(' '); }
 
-async function playGame(engine, opening) {
+// Plays one game; engines.white / engines.black. A fault loses the game for
+// the side that made it.
+async function playGame(engines, opening) {
   const moves = opening.split(' ');
   const clock = { white: opts.time, black: opts.time };
   const seen = new Map();
   let pos = positionAfter(moves);
   seen.set(repetitionKey(pos), 1);
-  engine.send('ucinewgame');
-  engine.send('isready');
-  await engine.until('readyok', 5000);
+  for (const e of [engines.white, engines.black]) {
+    e.send('ucinewgame');
+    e.send('isready');
+  }
+  await engines.white.until('readyok', 10000);
+  await engines.black.until('readyok', 10000);
+  const loss = side => (side === 'white' ? '0-1' : '1-0');
   for (;;) {
     if (pos.isCheckmate()) return { result: pos.turn === 'white' ? '0-1' : '1-0', why: 'checkmate' };
     if (pos.isStalemate()) return { result: '1/2-1/2', why: 'stalemate' };
@@ -107,30 +155,37 @@ async function playGame(engine, opening) {
     if (moves.length >= opts['max-plies']) return { result: '1/2-1/2', why: 'ply limit' };
 
     const side = pos.turn;
+    const engine = engines[side];
     engine.send(`position startpos moves ${moves.join(' ')}`);
     const t0 = performance.now();
     engine.send(`go wtime ${Math.floor(clock.white)} btime ${Math.floor(clock.black)} winc ${opts.inc} binc ${opts.inc}`);
-    const { seen: lines, line } = await engine.until('bestmove', clock[side] + 5000);
+    let reply;
+    try {
+      reply = await engine.until('bestmove', clock[side] + HANG_MARGIN_MS);
+    } catch (e) {
+      return { result: loss(side), why: e.message, fault: e.kind };
+    }
+    const { seen: lines, line } = reply;
     const spent = performance.now() - t0;
     clock[side] -= spent;
-    if (clock[side] < 0) return { result: side === 'white' ? '0-1' : '1-0', why: `${side} lost on time`, fault: true };
+    if (clock[side] < 0) return { result: loss(side), why: `${side} (${engine.label}) lost on time`, fault: 'time' };
     clock[side] += opts.inc;
 
     for (const info of lines) {
       const pv = info.match(/ pv (.*)$/);
       if (info.startsWith('info') && pv) {
         const problem = pvProblem(pos, pv[1].trim().split(/\s+/));
-        if (problem) return { result: '*', why: problem, fault: true };
+        if (problem) return { result: loss(side), why: `${engine.label}: ${problem}`, fault: 'illegal' };
       }
     }
     const uci = line.split(/\s+/)[1];
     const m = parseUci(uci);
-    if (!m || !pos.isLegal(m)) return { result: '*', why: `illegal bestmove ${uci}`, fault: true };
+    if (!m || !pos.isLegal(m)) return { result: loss(side), why: `${engine.label}: illegal bestmove ${uci}`, fault: 'illegal' };
     const ponder = line.match(/ ponder (\S+)/);
     pos.play(m);
     if (ponder) {
       const pm = parseUci(ponder[1]);
-      if (!pm || !pos.isLegal(pm)) return { result: '*', why: `illegal ponder ${ponder[1]}`, fault: true };
+      if (!pm || !pos.isLegal(pm)) return { result: loss(side), why: `${engine.label}: illegal ponder ${ponder[1]}`, fault: 'illegal' };
     }
     moves.push(uci);
     const key = repetitionKey(pos);
@@ -138,24 +193,65 @@ async function playGame(engine, opening) {
   }
 }
 
-const engine = new Engine(engineCmd);
-engine.send('uci');
-await engine.until('uciok', 5000);
-const tally = { '1-0': 0, '0-1': 0, '1/2-1/2': 0, '*': 0 };
-let faults = 0;
-for (let g = 0; g < opts.games; ++g) {
-  const opening = OPENINGS[g % OPENINGS.length];
-  let outcome;
-  try {
-    outcome = await playGame(engine, opening);
-  } catch (e) {
-    outcome = { result: '*', why: e.message, fault: true };
-  }
-  tally[outcome.result]++;
-  if (outcome.fault) faults++;
-  console.log(`game ${g + 1}: ${opening} ... ${outcome.result} (${outcome.why})`);
-  if (outcome.fault && engine.exited) break;
+// Elo difference of A over B and the half-width of its 95% interval, from
+// the per-game scores (normal approximation).
+function eloOf(w, d, l) {
+  const n = w + d + l;
+  if (!n) return null;
+  const p = (w + d / 2) / n;
+  const elo = x => -400 * Math.log10(1 / x - 1);
+  const variance = (w * (1 - p) ** 2 + d * (0.5 - p) ** 2 + l * p ** 2) / n;
+  const sigma = Math.sqrt(variance / n);
+  const clampP = x => Math.min(1 - 1e-9, Math.max(1e-9, x));
+  const lo = elo(clampP(p - 1.96 * sigma)), hi = elo(clampP(p + 1.96 * sigma));
+  return { elo: elo(clampP(p)), error: (hi - lo) / 2 };
 }
-engine.quit();
-console.log(`white wins ${tally['1-0']}, black wins ${tally['0-1']}, draws ${tally['1/2-1/2']}, unfinished ${tally['*']}; faults ${faults}`);
-process.exit(faults ? 1 : 0);
+
+const tally = { '1-0': 0, '0-1': 0, '1/2-1/2': 0, '*': 0 };
+const forA = { w: 0, d: 0, l: 0 };
+const faults = { illegal: 0, time: 0, crash: 0, hang: 0 };
+let nextGame = 0;
+
+async function worker() {
+  let a = null, b = null;
+  const fresh = async () => {
+    a = new Engine(engineA, 'A');
+    b = new Engine(engineB, 'B');
+    await a.start(optionLines(opts['options-a']));
+    await b.start(optionLines(opts['options-b']));
+  };
+  for (;;) {
+    const g = nextGame++;
+    if (g >= opts.games) break;
+    const opening = OPENINGS[Math.floor(g / 2) % OPENINGS.length];
+    const aWhite = g % 2 === 0;
+    let outcome;
+    try {
+      if (!a) await fresh();
+      outcome = await playGame(aWhite ? { white: a, black: b } : { white: b, black: a }, opening);
+    } catch (e) {
+      const kind = e.kind || 'crash';
+      outcome = { result: '*', why: e.message || String(e), fault: kind };
+    }
+    tally[outcome.result]++;
+    if (outcome.fault) faults[outcome.fault]++;
+    const aScore = outcome.result === '1/2-1/2' ? 'd' : outcome.result === '*' ? null : (outcome.result === '1-0') === aWhite ? 'w' : 'l';
+    if (aScore) forA[aScore]++;
+    const names = aWhite ? 'A-B' : 'B-A';
+    console.log(`game ${g + 1} (${names}): ${opening} ... ${outcome.result} (${outcome.why})`);
+    if (outcome.fault === 'crash' || outcome.fault === 'hang' || outcome.result === '*') {
+      // Start both engines afresh after a crash or a hang.
+      a?.kill(); b?.kill();
+      a = b = null;
+    }
+  }
+  a?.quit(); b?.quit();
+}
+
+await Promise.all(Array.from({ length: Math.max(1, opts.concurrency) }, worker));
+const totalFaults = faults.illegal + faults.time + faults.crash + faults.hang;
+console.log(`white wins ${tally['1-0']}, black wins ${tally['0-1']}, draws ${tally['1/2-1/2']}, unfinished ${tally['*']}; faults ${totalFaults}`);
+const e = eloOf(forA.w, forA.d, forA.l);
+console.log(`A vs B: +${forA.w} =${forA.d} -${forA.l}` + (e ? `, Elo difference ${e.elo.toFixed(1)} +/- ${e.error.toFixed(1)} (95%)` : ''));
+console.log(`illegal moves ${faults.illegal}, losses on time ${faults.time}, crashes ${faults.crash}, hangs ${faults.hang}`);
+process.exit(totalFaults ? 1 : 0);

@@ -1,0 +1,89 @@
+// libFuzzer target: the position command's path, FEN check, set-up and moves
+// list, on arbitrary text. The first byte picks "position fen <text>" or
+// "position <text>". Whatever the command accepted must be a position the
+// engine can work with: every legal move made and taken back leaves board,
+// keys and records as they were, and the incrementally updated keys match
+// keys recomputed from the board.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/board.h"
+#include "board/fen.h"
+#include "board/make_move.h"
+#include "board/tables.h"
+#include "engine/position_command.h"
+#include "engine/uci.h"
+#include "fuzz_support.h"
+#include "movegen/legal_moves.h"
+
+namespace {
+
+// Keys from the board and the record's fields, as setup_position forms them.
+void recomputed_keys(uint64_t* key, uint64_t* pawn_key) {
+    const PlyState& st = *current;
+    uint64_t k = zob_piece[0][0], p = zob_castle[st.castle_flags];
+    if (st.turn == Black) k ^= zob_turn;
+    k ^= zob_castle[st.castle_flags];
+    if (st.ep_square) k ^= zob_ep[st.ep_square & 7];
+    for (Square s = 0; s < 64; ++s) {
+        const int code = pos.board[s];
+        if (!code) continue;
+        k ^= zob_piece[code][s];
+        if (is_pawn(code) || is_king(code)) p ^= zob_piece[code][s];
+    }
+    *key = k;
+    *pawn_key = p;
+}
+
+void require(bool ok) {
+    if (!ok) std::abort();
+}
+
+void check_keys() {
+    uint64_t key, pawn_key;
+    recomputed_keys(&key, &pawn_key);
+    require(current->key == key);
+    require(current->pawn_key == pawn_key);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    init_engine_for_fuzzing();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const char* head = (data[0] & 1) ? "position fen " : "position ";
+    size_t n = std::strlen(head);
+    std::memcpy(input_line, head, n);
+    for (size_t i = 1; i < size && n < INPUT_LINE_SIZE - 1; ++i) {
+        const char c = char(data[i]);
+        if (c == '\n' || c == 0) break;   // the line reader ends a line there
+        input_line[n++] = c;
+    }
+    input_line[n] = 0;
+
+    parse_fen(START_FEN);
+    position_command();
+
+    require(current == ply_stack);
+    check_keys();
+    const Placement before = pos;
+    const PlyState root = *current;
+    Move moves[MAX_LEGAL_MOVES];
+    const int count = legal_moves(moves);
+    require(count >= 0 && count <= MAX_LEGAL_MOVES);
+    for (int i = 0; i < count; ++i) {
+        make_move_any(moves[i]);
+        check_keys();
+        require(side_to_move() != root.turn);
+        unmake_move_any(moves[i]);
+        require(current == ply_stack);
+        require(std::memcmp(&pos, &before, sizeof pos) == 0);
+        require(current->key == root.key && current->pawn_key == root.pawn_key);
+    }
+    return 0;
+}
