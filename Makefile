@@ -6,7 +6,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CXX ?= g++
 CXXFLAGS ?= -O3 -DNDEBUG
-ENGINE_FLAGS := -std=c++20 -Wall -Wextra -Isrc
+ENGINE_FLAGS := -std=c++20 -Wall -Wextra -Isrc -pthread
 
 SOURCES := $(wildcard src/*/*.cpp)
 OBJECTS := $(patsubst src/%.cpp,$(BUILD)/make/%.o,$(SOURCES))
@@ -16,7 +16,7 @@ OBJECTS := $(patsubst src/%.cpp,$(BUILD)/make/%.o,$(SOURCES))
 all: $(EXE)
 
 $(EXE): $(OBJECTS)
-	$(CXX) $(CXXFLAGS) $(LDFLAGS) -o $@ $(OBJECTS)
+	$(CXX) $(CXXFLAGS) $(LDFLAGS) -pthread -o $@ $(OBJECTS)
 
 $(BUILD)/make/%.o: src/%.cpp
 	@mkdir -p $(dir $@)
