@@ -114,6 +114,10 @@ void evaluate_position_with() {
     if (st->eval_key == st->key) return;
     st->eval_key = st->key;
 
+    // The material entry is read at step 6; its line is fetched now, so that
+    // a miss overlaps the positional terms.
+    if (!(st->material & MATERIAL_OVERFLOW)) __builtin_prefetch(&material_table[st->material]);
+
     // 2.-5. Start values and the positional terms, pawn hash included; the
     // king attack is a plain number that lands in the opening half; passed
     // pawns, threats and king files come last, on complete attack sets.
