@@ -63,7 +63,10 @@ inline PvEntry* pv_probe(uint64_t key) {
     return nullptr;
 }
 
-inline void prefetch_tt_bucket(uint64_t key) { __builtin_prefetch(tt_bucket(key), 0, 0); }
+// Into every cache level: a quiescence node evaluates between the move and
+// its probe, and a line fetched for the first level only was often evicted
+// again by then.
+inline void prefetch_tt_bucket(uint64_t key) { __builtin_prefetch(tt_bucket(key)); }
 
 // Stores for the current record's key. A stalemate is recorded at depth 127
 // with move 0 and score 0 (in the PV table: pv_store(0, 0, 127, 0, 0)).
