@@ -8,7 +8,10 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CXX ?= g++
 CXXFLAGS ?= -O3 -DNDEBUG
-ENGINE_FLAGS := -std=c++20 -Wall -Wextra -Isrc
+# A position-dependent executable reaches the global tables by absolute
+# address, an instruction and a register fewer per lookup than a PIE.
+ENGINE_FLAGS := -std=c++20 -Wall -Wextra -Isrc -pthread -fno-pie
+LINK_FLAGS := -no-pie -pthread
 PREFIX ?= /usr/local
 BINDIR ?= $(PREFIX)/bin
 MANDIR ?= $(PREFIX)/share/man
@@ -21,7 +24,7 @@ OBJECTS := $(patsubst src/%.cpp,$(BUILD)/make/%.o,$(SOURCES))
 all: $(EXE)
 
 $(EXE): $(OBJECTS)
-	$(CXX) $(CXXFLAGS) $(LDFLAGS) -o $@ $(OBJECTS)
+	$(CXX) $(CXXFLAGS) $(LDFLAGS) $(LINK_FLAGS) -o $@ $(OBJECTS)
 
 $(BUILD)/make/%.o: src/%.cpp
 	@mkdir -p $(dir $@)

@@ -8,7 +8,10 @@ PlyState* current = ply_stack;
 uint64_t key_history[KEY_HISTORY_SIZE];
 int key_history_count;
 uint64_t nodes;
+PlyState* ply_high_water = ply_stack;
 
 void clear_ply_records() {
-    std::memset(static_cast<void*>(ply_stack + 1), 0, sizeof(PlyState) * (MAX_PLY - 1));
+    const ptrdiff_t used = ply_high_water - ply_stack;
+    if (used > 0) std::memset(static_cast<void*>(ply_stack + 1), 0, sizeof(PlyState) * size_t(used));
+    ply_high_water = ply_stack;
 }

@@ -13,8 +13,20 @@ extern uint64_t nodes;                  // moves and null moves made by this pro
 
 inline int current_ply() { return int(current - ply_stack); }
 
-// Zeroes ply records 1..127, so that killers, seldepth marks and evaluation
-// keys of an earlier tree do not leak into the next search.
+// The deepest record that make_move, make_null_move or restore_position may
+// have written since the last clear_ply_records; every record below it in the
+// stack has been zero since that clear.
+extern PlyState* ply_high_water;
+
+// Records that a move or a restore at the given record writes into mark it.
+inline void mark_ply_written(PlyState* r) {
+    if (r > ply_high_water) ply_high_water = r;
+}
+
+// Leaves ply records 1..127 zero, so that killers, seldepth marks and
+// evaluation keys of an earlier tree do not leak into the next search. Only
+// the records up to the high-water mark can hold anything, so only those are
+// written.
 void clear_ply_records();
 inline Color side_to_move() { return Color(current->turn); }
 inline Bitboard occupancy() { return pos.bb[0] | pos.bb[1]; }

@@ -204,6 +204,7 @@ void make_move(Move m) {
     refresh_queens(cur, next, (pos.bb[WHITE_QUEEN] | pos.bb[BLACK_QUEEN]) & keep, changed, occ);
 
     // 14. Advance.
+    mark_ply_written(next);
     current = next;
     ++nodes;
     key_history[++key_history_count] = key;
@@ -302,6 +303,7 @@ void make_null_move() {
     next->move = 0;
     next->pick_flags = 0;
 
+    mark_ply_written(next);
     current = next;
     ++nodes;
     key_history[++key_history_count] = key;

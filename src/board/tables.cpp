@@ -6,6 +6,8 @@
 #include "eval/material.h"
 #include "eval/pst.h"
 #include "movegen/generators.h"
+#include "platform/cpu.h"
+#include "platform/parallel.h"
 
 Bitboard knight_attacks[64];
 Bitboard king_attacks[64];
@@ -168,37 +170,45 @@ static_assert(blocks_tile_the_table(), "magic block offsets and shifts disagree"
 int absdiff(int a, int b) { return a > b ? a - b : b - a; }
 int sign(int v) { return (v > 0) - (v < 0); }
 
-// Attack set of a slider on s found by walking its four rays; each ray
-// includes the first occupied square it meets.
-Bitboard ray_attacks(Square s, Bitboard occ, const int (*dirs)[2]) {
-    Bitboard a = 0;
-    for (int d = 0; d < 4; ++d) {
-        int f = file_of(s) + dirs[d][0], r = rank_of(s) + dirs[d][1];
-        while (f >= 0 && f < 8 && r >= 0 && r < 8) {
-            Square t = r * 8 + f;
-            a |= bit(t);
-            if (occ & bit(t)) break;
-            f += dirs[d][0];
-            r += dirs[d][1];
+// Full rays from every square, by direction: north, east, north-east and
+// north-west lead to higher squares, south, west, south-west and south-east
+// to lower ones. Filled before the magic blocks, which only read them.
+constexpr int RAY_STEP[8][2] = {{0, 1}, {1, 0}, {1, 1}, {-1, 1}, {0, -1}, {-1, 0}, {-1, -1}, {1, -1}};
+Bitboard rays[8][64];
+
+void build_rays() {
+    for (int d = 0; d < 8; ++d)
+        for (Square s = 0; s < 64; ++s) {
+            Bitboard r = 0;
+            int f = file_of(s) + RAY_STEP[d][0], k = rank_of(s) + RAY_STEP[d][1];
+            for (; f >= 0 && f < 8 && k >= 0 && k < 8; f += RAY_STEP[d][0], k += RAY_STEP[d][1]) r |= bit(k * 8 + f);
+            rays[d][s] = r;
         }
-    }
-    return a;
 }
 
-constexpr int BISHOP_DIRS[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-constexpr int ROOK_DIRS[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+// The squares the ray from s in direction d reaches, up to and including the
+// first occupied one.
+inline Bitboard ray_until_blocked(int d, Square s, Bitboard occ) {
+    const Bitboard r = rays[d][s];
+    const Bitboard hit = r & occ;
+    if (!hit) return r;
+    return r ^ rays[d][d < 4 ? lsb(hit) : msb(hit)];
+}
 
-void fill_magic_block(Square s, Bitboard mask, uint64_t magic, int shift, int offset,
-                      const int (*dirs)[2]) {
-    Square bits[12];
-    int n = 0;
-    for (Bitboard m = mask; m;) bits[n++] = pop_lsb(m);
-    for (int i = 0; i < (1 << n); ++i) {
-        Bitboard subset = 0;
-        for (int k = 0; k < n; ++k)
-            if (i & (1 << k)) subset |= bit(bits[k]);
-        magic_attacks[offset + int((subset * magic) >> shift)] = ray_attacks(s, subset, dirs);
-    }
+// A slider's directions: straight (0) or diagonal (1).
+constexpr int SLIDER_DIRS[2][4] = {{0, 1, 4, 5}, {2, 3, 6, 7}};
+
+// Every occupancy subset of the mask, walked with the carry-rippler; a valid
+// magic sends subsets that share a slot to the same attack set, so the order
+// of the walk does not matter.
+void fill_magic_block(Square s, Bitboard mask, uint64_t magic, int shift, int offset, const int* dirs) {
+    Bitboard subset = 0;
+    do {
+        const Bitboard a = ray_until_blocked(dirs[0], s, subset) | ray_until_blocked(dirs[1], s, subset) |
+                           ray_until_blocked(dirs[2], s, subset) | ray_until_blocked(dirs[3], s, subset);
+        magic_attacks[offset + int((subset * magic) >> shift)] = a;
+        subset = (subset - mask) & mask;
+    } while (subset);
 }
 
 // One output of the key generator: a 64-bit linear congruential step, of
@@ -302,11 +312,18 @@ void build_line() {
     }
 }
 
-void build_magic_tables() {
-    for (Square s = 0; s < 64; ++s)
-        fill_magic_block(s, bishop_mask[s], bishop_magic[s], bishop_shift[s], bishop_offset[s], BISHOP_DIRS);
-    for (Square s = 0; s < 64; ++s)
-        fill_magic_block(s, rook_mask[s], rook_magic[s], rook_shift[s], rook_offset[s], ROOK_DIRS);
+// Part 0 holds every bishop block, parts 1 to 4 the rook blocks of sixteen
+// squares each; parts write disjoint blocks.
+constexpr int MAGIC_PARTS = 5;
+
+void build_magic_part(int part) {
+    if (part == 0) {
+        for (Square s = 0; s < 64; ++s)
+            fill_magic_block(s, bishop_mask[s], bishop_magic[s], bishop_shift[s], bishop_offset[s], SLIDER_DIRS[1]);
+        return;
+    }
+    for (Square s = 16 * (part - 1); s < 16 * part; ++s)
+        fill_magic_block(s, rook_mask[s], rook_magic[s], rook_shift[s], rook_offset[s], SLIDER_DIRS[0]);
 }
 
 void build_file_rank_tables() {
@@ -361,13 +378,20 @@ void build_zobrist() {
     zob_seed = s;
 }
 
+// The three large tables, each split where its parts share nothing: the
+// king-and-pawn table (the longest part, so it starts first), the magic
+// slider blocks and the material slices.
+void build_kpk_task(int) { build_kpk_table(); }
+void build_magic_task(int part) { build_magic_part(part); }
+void build_material_task(int slice) { build_material_slice(slice); }
+
 }  // namespace
 
-void build_tables() {
+void build_tables(int threads) {
     // A second call must give the same keys, so the generator restarts.
     zob_seed = 1;
 
-    // 1. Empty geometry; every material entry marked as not yet computed.
+    // 1. Empty geometry.
     std::memset(knight_attacks, 0, sizeof knight_attacks);
     std::memset(king_attacks, 0, sizeof king_attacks);
     std::memset(pawn_attacks, 0, sizeof pawn_attacks);
@@ -386,18 +410,26 @@ void build_tables() {
     std::memset(rook_mask, 0, sizeof rook_mask);
     std::memset(between, 0, sizeof between);
     std::memset(line, 0, sizeof line);
-    std::memset(material_table, 0xff, sizeof material_table);
 
     build_pair_geometry();      // 2.
     build_lines_and_masks();    // 3.
     build_between();            // 4.
     build_line();               // 5.
-    build_magic_tables();       // 6.
-    build_pst();                // 7.
-    build_file_rank_tables();   // 8.
-    build_capture_order();      // 9.
-    build_fen_map();            // 10.
-    build_zobrist();            // 11.
-    build_material_table();     // 12.
-    build_kpk_table();          // 13.
+    build_rays();
+    build_pst();                // 6.
+    build_file_rank_tables();   // 7.
+    build_capture_order();      // 8.
+    build_fen_map();            // 9.
+    build_zobrist();            // 10.
+
+    // 11. The large tables at once; they need only the geometry above, and
+    // each part writes entries of its own.
+    constexpr int COUNT = MAGIC_PARTS + MATERIAL_SLICES + 1;
+    StartupTask tasks[COUNT];
+    int n = 0;
+    tasks[n++] = {build_kpk_task, 0};
+    for (int part = 1; part < MAGIC_PARTS; ++part) tasks[n++] = {build_magic_task, part};
+    tasks[n++] = {build_magic_task, 0};
+    for (int slice = 0; slice < MATERIAL_SLICES; ++slice) tasks[n++] = {build_material_task, slice};
+    run_startup_tasks(tasks, n, threads);
 }

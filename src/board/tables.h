@@ -4,6 +4,7 @@
 #pragma once
 
 #include "board/types.h"
+#include "platform/cpu.h"
 
 // Geometry and attack sets.
 extern Bitboard knight_attacks[64];
@@ -70,5 +71,7 @@ extern uint64_t zob_piece[16][64];
 extern uint64_t zob_seed;
 
 // Fills every table above and, through their builders, the piece-square,
-// capture-order, material and king-and-pawn tables. Safe to call again.
-void build_tables();
+// capture-order, material and king-and-pawn tables, the large ones on up to
+// `threads` threads (default: the processors this process may use). Safe to
+// call again.
+void build_tables(int threads = allowed_processor_count());

@@ -94,7 +94,8 @@ int small_number(const char* text) {
     capture_allowed_processors();
     cpu_count = allowed_processor_count();
     bind_process();
-    build_tables();
+    // The other children build theirs at the same time: one thread each.
+    build_tables(1);
     reset_engine(0);
     set_relaxed(own_slot().ready, 1);
     for (;;) child_loop(0);

@@ -114,21 +114,15 @@ void evaluate_position_with() {
     if (st->eval_key == st->key) return;
     st->eval_key = st->key;
 
-    // 2, 3. Start values and the positional terms, pawn hash included.
+    // The material entry is read at step 6; its line is fetched now, so that
+    // a miss overlaps the positional terms.
+    if (!(st->material & MATERIAL_OVERFLOW)) __builtin_prefetch(&material_table[st->material]);
+
+    // 2.-5. Start values and the positional terms, pawn hash included; the
+    // king attack is a plain number that lands in the opening half; passed
+    // pawns, threats and king files come last, on complete attack sets.
     EvalContext ctx;
-    PackedScore e = st->pst + activity_terms<Hw>(ctx);
-
-    // 4. King attack, a plain number that lands in the opening half.
-    e += king_attack_value<Hw, White>(ctx);
-    e -= king_attack_value<Hw, Black>(ctx);
-
-    // 5. Passed pawns, threats and king files, on complete attack sets.
-    e += passer_terms<White>(ctx);
-    e += threat_term<White>(ctx);
-    e += king_file_term<White>(ctx);
-    e -= passer_terms<Black>(ctx);
-    e -= threat_term<Black>(ctx);
-    e -= king_file_term<Black>(ctx);
+    PackedScore e = st->pst + positional_terms<Hw>(ctx);
 
     st->white_attacks = ctx.attacks[White];
     st->black_attacks = ctx.attacks[Black];

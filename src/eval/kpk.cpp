@@ -8,128 +8,105 @@ uint64_t kpk_table[2][64][64];
 
 namespace {
 
-// Working values of one placement during the build.
-constexpr uint8_t UNDECIDED = 0, DRAW = 1, WIN = 2;
+// Working values of one row (side to move, pawn, pawn side's king) during the
+// build, one bit per lone-king square: won for the pawn side, or still
+// undecided; a square in neither set is drawn. 0 = pawn side to move.
+Bitboard won[2][64][64];
+Bitboard open[2][64][64];
 
-// Indexed [side to move][pawn][pawn side's king][lone king]; 0 = pawn side to move.
-uint8_t work[2][64][64][64];
-static_assert(sizeof(work) == 524288, "one byte per placement and side to move");
+// A placement's successors all have the other side to move, so within one
+// half of a pass no decision is read by another entry of that half: each
+// half reads the other half's sets as they stand, decisions of the same pass
+// included.
 
-// The lone-king squares of one row (side to move, pawn, pawn side's king)
-// whose working value is WIN, and those still UNDECIDED.
-struct RowSets {
-    Bitboard win;
-    Bitboard open;
-};
-
-// Row sets of the side-to-move half that the current half reads. A
-// placement's successors all have the other side to move, so within one half
-// of a pass no decision is read by another entry of that half: reading the
-// other half once before deciding this one sees every decision made so far.
-RowSets other[64][64];
-
-// Gathers bit 0 of each byte of x into one byte, byte k to bit k.
-inline unsigned byte_bits(uint64_t x) {
-    return unsigned(((x & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56);
+// Every square a king standing on one of the squares of x attacks.
+inline Bitboard king_reach(Bitboard x) {
+    constexpr Bitboard NOT_A = ~0x0101010101010101ull, NOT_H = ~0x8080808080808080ull;
+    const Bitboard side = ((x << 1) & NOT_A) | ((x >> 1) & NOT_H);
+    const Bitboard row = side | x;
+    return side | (row << 8) | (row >> 8);
 }
 
-// Reads a row eight entries at a time. Values are 0, 1 or 2, so bit 0 of a
-// byte marks DRAW, bit 1 WIN, and neither UNDECIDED.
-RowSets row_sets(const uint8_t* row) {
-    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "entry b of a row is byte b % 8 of word b / 8");
-    RowSets r = {0, 0};
-    for (int i = 0; i < 8; i++) {
-        uint64_t x;
-        std::memcpy(&x, row + 8 * i, 8);
-        r.win |= Bitboard(byte_bits(x >> 1)) << (8 * i);
-        r.open |= Bitboard(byte_bits(~(x | x >> 1))) << (8 * i);
-    }
-    return r;
+// Lone-king squares of the row (t, p, w) whose placement cannot occur or is
+// drawn at once: a pawn on the back ranks, two pieces on one square, or a
+// pawn that attacks the lone king while the pawn side is to move or the lone
+// king may take it.
+Bitboard trivially_drawn(int t, Square p, Square w) {
+    if (p < 8 || p > 55 || p == w) return ALL_SQUARES;
+    Bitboard d = bit(p) | bit(w);
+    if (t == 0 || !(king_attacks[w] & bit(p))) d |= pawn_attacks[White][p];
+    return d;
 }
 
-void read_other_half(int t) {
-    for (Square p = 0; p < 64; p++)
-        for (Square w = 0; w < 64; w++) other[p][w] = row_sets(work[t][p][w]);
-}
-
-// Placements that cannot occur or are drawn at once: a pawn on the back
-// ranks, two pieces on one square, or a pawn that attacks the lone king
-// while the pawn side is to move or the lone king may take it.
-bool trivially_drawn(int t, Square p, Square w, Square b) {
-    if (p < 8 || p > 55 || p == w || p == b || w == b) return true;
-    return (pawn_attacks[White][p] & bit(b)) && (t == 0 || !(king_attacks[w] & bit(p)));
-}
-
-// The lone king to move: drawn as soon as one move reaches a draw, won when
-// every move reaches a win. Its moves avoid the squares the king on w and
-// the pawn attack; an undefended pawn may be taken, and that successor is an
-// impossible placement, hence a draw.
-uint8_t decide_lone_king(Square p, Square w, Square b) {
-    Bitboard moves = king_attacks[b] & ~king_attacks[w] & ~pawn_attacks[White][p];
-    if (!moves) return DRAW;
-    const RowSets& next = other[p][w];
-    if (moves & ~(next.win | next.open)) return DRAW;
-    return (moves & next.open) ? UNDECIDED : WIN;
+// The lone king to move, for every square b of the row (p, w) at once: drawn
+// as soon as one move reaches a draw, won when every move reaches a win.
+// Its moves avoid the squares the king on w and the pawn attack; an
+// undefended pawn may be taken, and that successor is an impossible
+// placement, hence a draw. Returns the squares b that are won and those still
+// undecided.
+void lone_king_moves(Square p, Square w, Bitboard& win, Bitboard& undecided) {
+    const Bitboard allowed = ~king_attacks[w] & ~pawn_attacks[White][p];
+    const Bitboard next_win = won[0][p][w], next_open = open[0][p][w];
+    const Bitboard can_move = king_reach(allowed);
+    const Bitboard reaches_draw = king_reach(allowed & ~(next_win | next_open));
+    const Bitboard reaches_open = king_reach(allowed & next_open);
+    const Bitboard held = can_move & ~reaches_draw;
+    win = held & ~reaches_open;
+    undecided = held & reaches_open;
 }
 
 // The pawn side to move, for every lone-king square b of the row (p, w) at
 // once: won as soon as one move reaches a win, drawn when no move wins and
 // none is still undecided. Returns the squares b where a move wins and those
 // where some move is still undecided. Needs a pawn on ranks 2 to 7.
-RowSets pawn_side_moves(Square p, Square w) {
-    RowSets r = {0, 0};
+void pawn_side_moves(Square p, Square w, Bitboard& win, Bitboard& undecided) {
+    win = undecided = 0;
     // King moves to w2, not next to the lone king (b is not adjacent to w2)
     // and not onto the pawn.
     Bitboard targets = king_attacks[w] & ~bit(p);
     while (targets) {
         Square w2 = pop_lsb(targets);
-        r.win |= other[p][w2].win & ~king_attacks[w2];
-        r.open |= other[p][w2].open & ~king_attacks[w2];
+        win |= won[1][p][w2] & ~king_attacks[w2];
+        undecided |= open[1][p][w2] & ~king_attacks[w2];
     }
     // Pawn moves, only onto empty squares.
     Square front = p + 8;
-    if (front == w) return r;
+    if (front == w) return;
     Bitboard front_empty = ~bit(front);
     if (front < 56) {
-        r.win |= other[front][w].win & front_empty;
-        r.open |= other[front][w].open & front_empty;
+        win |= won[1][front][w] & front_empty;
+        undecided |= open[1][front][w] & front_empty;
         Square two = p + 16;
         if (p < 16 && two != w) {
             Bitboard both_empty = front_empty & ~bit(two);
-            r.win |= other[two][w].win & both_empty;
-            r.open |= other[two][w].open & both_empty;
+            win |= won[1][two][w] & both_empty;
+            undecided |= open[1][two][w] & both_empty;
         }
     } else {
         // Promotion wins when the new queen cannot be taken.
         Bitboard safe = (king_attacks[w] & bit(front)) ? ALL_SQUARES : ~king_attacks[front];
-        r.win |= safe & front_empty;
+        win |= safe & front_empty;
     }
-    return r;
 }
 
 // Decides the undecided entries of one half; returns how many it met.
 long decide_half(int t) {
-    read_other_half(t ^ 1);
     long met = 0;
     for (Square p = 0; p < 64; p++)
         for (Square w = 0; w < 64; w++) {
-            uint8_t* row = work[t][p][w];
-            Bitboard open = row_sets(row).open;
-            if (!open) continue;
-            met += popcount_sw(open);
-            // Back-rank pawn rows are drawn entry by entry below; their pawn
-            // has no square in front.
-            bool on_board_rows = p >= 8 && p <= 55;
-            RowSets pawn_side = t == 0 && on_board_rows ? pawn_side_moves(p, w) : RowSets{0, 0};
-            while (open) {
-                Square b = pop_lsb(open);
-                if (trivially_drawn(t, p, w, b))
-                    row[b] = DRAW;
-                else if (t == 1)
-                    row[b] = decide_lone_king(p, w, b);
+            const Bitboard row_open = open[t][p][w];
+            if (!row_open) continue;
+            met += popcount_sw(row_open);
+            const Bitboard live = row_open & ~trivially_drawn(t, p, w);
+            Bitboard win = 0, undecided = 0;
+            if (live) {
+                if (t == 1)
+                    lone_king_moves(p, w, win, undecided);
                 else
-                    row[b] = (pawn_side.win & bit(b)) ? WIN : (pawn_side.open & bit(b)) ? UNDECIDED : DRAW;
+                    pawn_side_moves(p, w, win, undecided);
             }
+            won[t][p][w] |= live & win;
+            open[t][p][w] = live & ~win & undecided;
         }
     return met;
 }
@@ -142,7 +119,10 @@ long decide_half(int t) {
 // pass. Needs king_attacks and pawn_attacks; fills kpk_table and returns the
 // number of passes.
 int build_kpk_table() {
-    std::memset(work, 0, sizeof work);
+    std::memset(won, 0, sizeof won);
+    for (auto& half : open)
+        for (auto& rows : half)
+            for (Bitboard& row : rows) row = ALL_SQUARES;
     int passes = 0;
     long previous = -1;
     for (;;) {
@@ -152,9 +132,6 @@ int build_kpk_table() {
         if (met == previous || met == 0) break;
         previous = met;
     }
-
-    for (int t = 0; t < 2; t++)
-        for (Square p = 0; p < 64; p++)
-            for (Square w = 0; w < 64; w++) kpk_table[t][p][w] = row_sets(work[t][p][w]).win;
+    std::memcpy(kpk_table, won, sizeof won);
     return passes;
 }

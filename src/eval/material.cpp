@@ -47,8 +47,6 @@ struct Side {
 constexpr int SIDE_CONFIGS = 972;
 static_assert(SIDE_CONFIGS * SIDE_CONFIGS == MATERIAL_TABLE_SIZE, "the table covers every pair of sides");
 
-Side sides[SIDE_CONFIGS];   // the same for either colour
-
 // The draw factors of one side: the scale applied to the whole evaluation and
 // the multiplier applied to the stored material balance at once.
 struct Factors {
@@ -56,7 +54,8 @@ struct Factors {
     int mult = 15;
 };
 
-void fill_side(Side& x, int q, int r, int n, int bl, int bd, int p) {
+constexpr Side make_side(int q, int r, int n, int bl, int bd, int p) {
+    Side x{};
     x.q = q; x.r = r; x.n = n; x.bl = bl; x.bd = bd; x.p = p;
     x.b = bl + bd;
     x.minors = n + x.b;
@@ -70,23 +69,31 @@ void fill_side(Side& x, int q, int r, int n, int bl, int bd, int p) {
                    QUEEN_VALUE.v[i] * q + BISHOP_PAIR.v[i] * x.pair + HEAVY_REDUNDANCY.v[i] * redundancy -
                    PAIR_BY_PAWNS.v[i] * k * x.pair + KNIGHT_BY_PAWNS.v[i] * k * n - ROOK_BY_PAWNS.v[i] * k * r;
     }
+    return x;
 }
 
 constexpr int side_config(int q, int r, int n, int bl, int bd, int p) {
     return ((((q * 3 + r) * 3 + n) * 2 + bl) * 2 + bd) * 9 + p;
 }
 
-void fill_sides() {
+struct SideTable {
+    Side of[SIDE_CONFIGS];
+};
+
+constexpr SideTable make_sides() {
+    SideTable t{};
     for (int q = 0; q <= 2; q++)
         for (int r = 0; r <= 2; r++)
             for (int n = 0; n <= 2; n++)
                 for (int bl = 0; bl <= 1; bl++)
                     for (int bd = 0; bd <= 1; bd++)
-                        for (int p = 0; p <= 8; p++) {
-                            int i = side_config(q, r, n, bl, bd, p);
-                            fill_side(sides[i], q, r, n, bl, bd, p);
-                        }
+                        for (int p = 0; p <= 8; p++) t.of[side_config(q, r, n, bl, bd, p)] = make_side(q, r, n, bl, bd, p);
+    return t;
 }
+
+// The same for either colour; fixed at compile time, so every slice of the
+// table can be built at once on its own thread.
+constexpr SideTable sides = make_sides();
 
 bool has_no_piece(const Side& x) { return x.q + x.r + x.minors == 0; }
 
@@ -199,26 +206,26 @@ uint32_t material_entry(const Side& w, const Side& b) {
 
 }  // namespace
 
-// Computes every entry of material_table from the piece counts its index
-// encodes. Needs nothing else; safe to call again.
+void build_material_slice(int slice) {
+    const int bp = slice / 9, wp = slice % 9;
+    // The loops run in index order, so the slice is written front to back.
+    uint32_t* e = material_table + slice * material_radix[WHITE_PAWN];
+    for (int bn = 0; bn <= 2; bn++)
+        for (int wn = 0; wn <= 2; wn++)
+            for (int bbd = 0; bbd <= 1; bbd++)
+                for (int wbd = 0; wbd <= 1; wbd++)
+                    for (int bbl = 0; bbl <= 1; bbl++)
+                        for (int wbl = 0; wbl <= 1; wbl++)
+                            for (int br = 0; br <= 2; br++)
+                                for (int wr = 0; wr <= 2; wr++)
+                                    for (int bq = 0; bq <= 2; bq++)
+                                        for (int wq = 0; wq <= 2; wq++)
+                                            *e++ = material_entry(sides.of[side_config(wq, wr, wn, wbl, wbd, wp)],
+                                                                  sides.of[side_config(bq, br, bn, bbl, bbd, bp)]);
+}
+
 void build_material_table() {
-    fill_sides();
-    // The loops run in index order, so the table is written front to back.
-    uint32_t* e = material_table;
-    for (int bp = 0; bp <= 8; bp++)
-        for (int wp = 0; wp <= 8; wp++)
-            for (int bn = 0; bn <= 2; bn++)
-                for (int wn = 0; wn <= 2; wn++)
-                    for (int bbd = 0; bbd <= 1; bbd++)
-                        for (int wbd = 0; wbd <= 1; wbd++)
-                            for (int bbl = 0; bbl <= 1; bbl++)
-                                for (int wbl = 0; wbl <= 1; wbl++)
-                                    for (int br = 0; br <= 2; br++)
-                                        for (int wr = 0; wr <= 2; wr++)
-                                            for (int bq = 0; bq <= 2; bq++)
-                                                for (int wq = 0; wq <= 2; wq++)
-                                                    *e++ = material_entry(sides[side_config(wq, wr, wn, wbl, wbd, wp)],
-                                                                          sides[side_config(bq, br, bn, bbl, bbd, bp)]);
+    for (int slice = 0; slice < MATERIAL_SLICES; slice++) build_material_slice(slice);
 }
 
 // Reads only pos.bb. "More than two" is a set that still has more than one

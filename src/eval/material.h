@@ -10,7 +10,16 @@ constexpr int32_t MATERIAL_OVERFLOW = 0x40000000;
 extern const int32_t material_radix[16];
 extern uint32_t material_table[MATERIAL_TABLE_SIZE];
 
-// Fills every entry (called from build_tables).
+// The table in slices of one pair of pawn counts each, slice 9 * black pawns +
+// white pawns, material_radix[WHITE_PAWN] entries apiece; slices share
+// nothing, so they may be built concurrently.
+constexpr int MATERIAL_SLICES = 81;
+
+// Computes the entries of one slice from the piece counts their indices
+// encode. Needs nothing else; safe to call again.
+void build_material_slice(int slice);
+
+// Every slice in turn (build_tables spreads them over threads instead).
 void build_material_table();
 
 // True when some piece count of the current placement lies outside the

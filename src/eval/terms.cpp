@@ -349,7 +349,7 @@ PackedScore king_file_term(const EvalContext&) {
 }
 
 template <bool Hw>
-PackedScore activity_terms(EvalContext& ctx) {
+[[gnu::flatten]] PackedScore activity_terms(EvalContext& ctx) {
     start_eval(ctx);
     PackedScore e = pawn_contact_terms<Hw, White>(ctx);
     e += queen_terms<Hw, White>(ctx);
@@ -370,8 +370,24 @@ PackedScore activity_terms(EvalContext& ctx) {
     return e;
 }
 
+template <bool Hw>
+[[gnu::flatten]] PackedScore positional_terms(EvalContext& ctx) {
+    PackedScore e = activity_terms<Hw>(ctx);
+    e += king_attack_value<Hw, White>(ctx);
+    e -= king_attack_value<Hw, Black>(ctx);
+    e += passer_terms<White>(ctx);
+    e += threat_term<White>(ctx);
+    e += king_file_term<White>(ctx);
+    e -= passer_terms<Black>(ctx);
+    e -= threat_term<Black>(ctx);
+    e -= king_file_term<Black>(ctx);
+    return e;
+}
+
 template PackedScore activity_terms<true>(EvalContext&);
 template PackedScore activity_terms<false>(EvalContext&);
+template PackedScore positional_terms<true>(EvalContext&);
+template PackedScore positional_terms<false>(EvalContext&);
 
 #define VARN_TERMS(Hw, Us)                                        \
     template PackedScore pawn_contact_terms<Hw, Us>(EvalContext&); \

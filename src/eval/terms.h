@@ -68,6 +68,12 @@ template <bool Hw, Color Us> PackedScore bishop_terms(EvalContext& ctx);
 // bishops: White's point of view. Leaves complete attack sets in ctx.
 template <bool Hw> PackedScore activity_terms(EvalContext& ctx);
 
+// Everything the evaluation adds to the piece-square sum, White's point of
+// view: the activity terms, both king attacks, then the passed pawns, threats
+// and king files of White and of Black on complete attack sets. Compiled as
+// one routine, so that the context stays in registers.
+template <bool Hw> PackedScore positional_terms(EvalContext& ctx);
+
 // King attack of Us converted to a plain number for the opening half:
 // accumulator, the enemy king's shelter danger, and the scaling by pieces
 // when Us has no queen. Needs ctx.pawns.

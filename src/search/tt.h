@@ -96,7 +96,10 @@ inline PvEntry pv_read(const PvEntry* e) {
     return r;
 }
 
-inline void prefetch_tt_bucket(uint64_t key) { __builtin_prefetch(tt_bucket(key), 0, 0); }
+// Into every cache level: a quiescence node evaluates between the move and
+// its probe, and a line fetched for the first level only was often evicted
+// again by then.
+inline void prefetch_tt_bucket(uint64_t key) { __builtin_prefetch(tt_bucket(key)); }
 
 // Stores for the current record's key; scores are given as seen from the
 // current node (mate distances from the root). A stalemate is recorded at depth 127

@@ -68,11 +68,13 @@ void restore_position(const PositionSnapshot* src, int ply) {
     // kept a larger one from before a new game would stamp its entries as
     // newer than the main process's fresh ones.
     tt_generation = uint16_t(src->tt_generation);
+    mark_ply_written(current);
     for (int i = 0; i < 5; ++i) {
         const int r = ply + 1 + i;
         if (r > 126) break;
         ply_stack[r].killers[0] = uint16_t(src->killer_pairs[i][0]);
         ply_stack[r].killers[1] = uint16_t(src->killer_pairs[i][1]);
+        mark_ply_written(ply_stack + r);
     }
 }
 

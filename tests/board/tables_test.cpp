@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "board/tables.h"
+#include "eval/kpk.h"
+#include "eval/material.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -70,6 +72,35 @@ TEST_F(TablesTest, SecondBuildGivesIdenticalTables) {
     after.push_back(zob_turn);
     EXPECT_EQ(before, after);
     EXPECT_EQ(seed, zob_seed);
+    EXPECT_TRUE(std::equal(magic.begin(), magic.end(), magic_attacks));
+}
+
+// build_tables spreads the large tables over threads; the builders run one
+// after another on this thread must leave every entry as it was.
+TEST_F(TablesTest, ThreadedBuildMatchesTheBuildersInTurn) {
+    build_tables();
+    std::vector<uint32_t> material(material_table, material_table + MATERIAL_TABLE_SIZE);
+    std::vector<uint64_t> kpk(&kpk_table[0][0][0], &kpk_table[0][0][0] + 2 * 64 * 64);
+    std::vector<Bitboard> magic(magic_attacks, magic_attacks + MAGIC_TABLE_SIZE);
+
+    std::memset(material_table, 0, sizeof material_table);
+    std::memset(kpk_table, 0, sizeof kpk_table);
+    build_material_table();
+    build_kpk_table();
+
+    EXPECT_TRUE(std::equal(material.begin(), material.end(), material_table));
+    EXPECT_TRUE(std::equal(kpk.begin(), kpk.end(), &kpk_table[0][0][0]));
+    // Every slot a slider can reach holds the walked attack set.
+    for (Square s = 0; s < 64; ++s)
+        for (int rook = 0; rook < 2; ++rook) {
+            const Bitboard mask = rook ? rook_mask[s] : bishop_mask[s];
+            Bitboard subset = 0;
+            do {
+                ASSERT_EQ(rook ? rook_attacks(s, subset) : bishop_attacks(s, subset), walk_rays(s, subset, rook))
+                    << "square " << s << " occupancy " << std::hex << subset;
+                subset = (subset - mask) & mask;
+            } while (subset);
+        }
     EXPECT_TRUE(std::equal(magic.begin(), magic.end(), magic_attacks));
 }
 
