@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "root/iterate.h"
 #include "root/time_control.h"
+#include "smp/children.h"
 #include "smp/hash_tables.h"
 #include "smp/shared_area.h"
 
@@ -111,6 +112,7 @@ void go_command() {
     // A search that ended by itself still owes its bestmove: it comes first.
     report_best_move();
     check_hash_tables();
+    await_children();
     max_depth = 128;
     infinite = 1;
     movetime_mode = 0;

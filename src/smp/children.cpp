@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <pthread.h>
 
 #include "engine/process_state.h"
 #include "platform/clock.h"
@@ -44,9 +45,14 @@ void sleep_ms(int ms) {
     nanosleep(&t, nullptr);
 }
 
-}  // namespace
+// Starting a child takes about a millisecond (the spawn returns once the
+// child has replaced itself by the executable), so a thread starts them
+// while the main process answers its first commands. Everything that looks
+// at the children waits for it first.
+pthread_t starter;
+bool starting;
 
-void start_children() {
+void* spawn_children(void*) {
     for (int i = 1; i < process_count && i < MAX_PROCESSES; ++i) {
         if (child_pids[i]) continue;
         const int pid = spawn_child(i);
@@ -56,9 +62,25 @@ void start_children() {
         }
         child_pids[i] = pid;
     }
+    return nullptr;
+}
+
+}  // namespace
+
+void start_children() {
+    await_children();
+    if (process_count < 2) return;
+    starting = pthread_create(&starter, nullptr, spawn_children, nullptr) == 0;
+    if (!starting) spawn_children(nullptr);
+}
+
+void await_children() {
+    if (starting) pthread_join(starter, nullptr);
+    starting = false;
 }
 
 void stop_children() {
+    await_children();
     for (int i = 1; i < MAX_PROCESSES; ++i)
         if (child_pids[i]) kill_child(child_pids[i]);
     for (int i = 1; i < MAX_PROCESSES; ++i)
@@ -69,6 +91,7 @@ void stop_children() {
 }
 
 void wait_children_idle(int timeout_ms) {
+    await_children();
     const uint64_t until = tick_ms() + uint64_t(timeout_ms);
     for (;;) {
         bool busy = false;
@@ -86,6 +109,7 @@ void wait_children_idle(int timeout_ms) {
 }
 
 void check_children() {
+    if (starting) return;   // nothing to look at before they are all started
     for (int i = 1; i < MAX_PROCESSES; ++i) {
         if (!child_pids[i] || !reap_child(child_pids[i], false)) continue;
         forget_child(i);
@@ -98,6 +122,7 @@ void check_children() {
 }
 
 int running_children() {
+    await_children();
     int n = 0;
     for (int i = 1; i < MAX_PROCESSES; ++i) n += child_pids[i] != 0;
     return n;

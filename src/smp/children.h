@@ -2,9 +2,11 @@
 // watches and ends them.
 #pragma once
 
-// Starts children 1 .. process_count - 1; a child that cannot be started is
-// reported ("Error <n>") and the engine runs with one process fewer.
+// Starts children 1 .. process_count - 1, in the background; a child that
+// cannot be started is reported ("Error <n>") and the engine runs with one
+// process fewer. await_children returns once they are all started.
 void start_children();
+void await_children();
 
 // Ends every child (SIGKILL) and reaps it; their slots become unmarked.
 void stop_children();

@@ -49,6 +49,15 @@ std::vector<int> children_of(int pid) {
     return found;
 }
 
+// The children of pid once there are `expected` of them (the engine starts
+// its children in the background), or what there is after 3 s.
+std::vector<int> children_once(int pid, size_t expected) {
+    std::vector<int> found;
+    for (const long long until = now_ms() + 3000; now_ms() < until; usleep(10000))
+        if ((found = children_of(pid)).size() == expected) break;
+    return found;
+}
+
 void set_threads(EngineProcess& e, int n) {
     e.send("setoption name Threads value " + std::to_string(n));
     e.send("isready");
@@ -72,7 +81,7 @@ TEST(SmpSession, ThreadsRunThatManyProcesses) {
     handshake(e);
     for (int n : {1, 4, 2, 1}) {
         set_threads(e, n);
-        EXPECT_EQ(int(children_of(e.pid()).size()), n - 1) << "Threads " << n;
+        EXPECT_EQ(children_once(e.pid(), size_t(n - 1)).size(), size_t(n - 1)) << "Threads " << n;
     }
 }
 
@@ -89,7 +98,7 @@ TEST(SmpSession, NoChildOutlivesTheMainProcess) {
         EngineProcess e;
         handshake(e);
         set_threads(e, 3);
-        const std::vector<int> children = children_of(e.pid());
+        const std::vector<int> children = children_once(e.pid(), 2);
         ASSERT_EQ(children.size(), 2u) << c.how;
         if (c.searching) {
             e.send("position startpos");
@@ -135,7 +144,7 @@ TEST(SmpSession, OptionChangesWithChildrenRunning) {
 
     // Threads between searches: a restart that keeps both tables.
     set_threads(e, 3);
-    EXPECT_EQ(children_of(e.pid()).size(), 2u);
+    EXPECT_EQ(children_once(e.pid(), 2).size(), 2u);
     e.send(position);
     EXPECT_TRUE(begins(first_scored_line(e, "go depth 11"), "info depth 11 ")) << "the PV table still holds the root";
 
@@ -143,7 +152,7 @@ TEST(SmpSession, OptionChangesWithChildrenRunning) {
     e.send("setoption name Hash value 8");
     e.send(position);
     EXPECT_FALSE(begins(first_scored_line(e, "go depth 11"), "info depth 11 ")) << "a new table knows nothing";
-    EXPECT_EQ(children_of(e.pid()).size(), 2u);
+    EXPECT_EQ(children_once(e.pid(), 2).size(), 2u);
 
     // During a search both wait for its bestmove.
     for (const char* option : {"setoption name Threads value 2", "setoption name Hash value 16"}) {
@@ -157,14 +166,14 @@ TEST(SmpSession, OptionChangesWithChildrenRunning) {
         e.send(position);
         ASSERT_FALSE(first_scored_line(e, "go depth 6").empty()) << option;
     }
-    EXPECT_EQ(children_of(e.pid()).size(), 1u);
+    EXPECT_EQ(children_once(e.pid(), 1).size(), 1u);
 }
 
 TEST(SmpSession, RestartEndsAStoppedChild) {
     EngineProcess e;
     handshake(e);
     set_threads(e, 2);
-    const std::vector<int> children = children_of(e.pid());
+    const std::vector<int> children = children_once(e.pid(), 1);
     ASSERT_EQ(children.size(), 1u);
     e.send("position startpos");
     e.send("go infinite");
