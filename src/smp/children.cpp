@@ -45,14 +45,7 @@ void sleep_ms(int ms) {
     nanosleep(&t, nullptr);
 }
 
-// Starting a child takes about a millisecond (the spawn returns once the
-// child has replaced itself by the executable), so a thread starts them
-// while the main process answers its first commands. Everything that looks
-// at the children waits for it first.
-pthread_t starter;
-bool starting;
-
-void* spawn_children(void*) {
+void spawn_children() {
     for (int i = 1; i < process_count && i < MAX_PROCESSES; ++i) {
         if (child_pids[i]) continue;
         const int pid = spawn_child(i);
@@ -62,7 +55,30 @@ void* spawn_children(void*) {
         }
         child_pids[i] = pid;
     }
-    return nullptr;
+}
+
+// Starting a child takes about a millisecond (the spawn returns once the
+// child has replaced itself by the executable), so a thread of the main
+// process starts them while it answers its first commands. The thread lives
+// as long as the process: a child dies when the thread that started it
+// ends (PR_SET_PDEATHSIG follows the thread), which must mean the process.
+// Everything that looks at the children waits for it first.
+pthread_t starter;
+pthread_mutex_t starter_lock = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t starter_wake = PTHREAD_COND_INITIALIZER;
+bool starter_running;
+bool starting;   // a start asked for and not yet done (under starter_lock)
+
+void* starter_main(void*) {
+    pthread_mutex_lock(&starter_lock);
+    for (;;) {
+        while (!starting) pthread_cond_wait(&starter_wake, &starter_lock);
+        pthread_mutex_unlock(&starter_lock);
+        spawn_children();
+        pthread_mutex_lock(&starter_lock);
+        starting = false;
+        pthread_cond_broadcast(&starter_wake);
+    }
 }
 
 }  // namespace
@@ -70,13 +86,22 @@ void* spawn_children(void*) {
 void start_children() {
     await_children();
     if (process_count < 2) return;
-    starting = pthread_create(&starter, nullptr, spawn_children, nullptr) == 0;
-    if (!starting) spawn_children(nullptr);
+    if (!starter_running) starter_running = pthread_create(&starter, nullptr, starter_main, nullptr) == 0;
+    if (!starter_running) {
+        spawn_children();
+        return;
+    }
+    pthread_mutex_lock(&starter_lock);
+    starting = true;
+    pthread_cond_broadcast(&starter_wake);
+    pthread_mutex_unlock(&starter_lock);
 }
 
 void await_children() {
-    if (starting) pthread_join(starter, nullptr);
-    starting = false;
+    if (!starter_running) return;
+    pthread_mutex_lock(&starter_lock);
+    while (starting) pthread_cond_wait(&starter_wake, &starter_lock);
+    pthread_mutex_unlock(&starter_lock);
 }
 
 void stop_children() {
@@ -109,7 +134,11 @@ void wait_children_idle(int timeout_ms) {
 }
 
 void check_children() {
-    if (starting) return;   // nothing to look at before they are all started
+    // Nothing to look at before they are all started.
+    pthread_mutex_lock(&starter_lock);
+    const bool busy_starting = starting;
+    pthread_mutex_unlock(&starter_lock);
+    if (busy_starting) return;
     for (int i = 1; i < MAX_PROCESSES; ++i) {
         if (!child_pids[i] || !reap_child(child_pids[i], false)) continue;
         forget_child(i);
