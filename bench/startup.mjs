@@ -1,0 +1,98 @@
+// Start-up and hash-size timings of one or more UCI engines, the engines
+// taking turns run after run so that a slow spell of the machine hits them
+// alike. For each engine, the median, lowest and highest of:
+//   start    exec to "readyok" after "uci" and "isready" on a pipe
+//   hash     "setoption name Hash value 1024" + "isready" to "readyok"
+//   newgame  "ucinewgame" + "isready" to "readyok" with the 1024 MB table in
+//            use (after a one-second search)
+// Node.js 18 or newer, no packages.
+//
+//   node bench/startup.mjs [--runs 15] ENGINE [ENGINE...]
+
+import { spawn } from 'node:child_process';
+import { performance } from 'node:perf_hooks';
+
+const args = process.argv.slice(2);
+let runs = 15;
+if (args[0] === '--runs') {
+  runs = Number(args[1]);
+  args.splice(0, 2);
+}
+if (args.length === 0) {
+  console.error('usage: node bench/startup.mjs [--runs 15] ENGINE [ENGINE...]');
+  process.exit(2);
+}
+
+function start(cmd) {
+  const proc = spawn(cmd, [], { stdio: ['pipe', 'pipe', 'ignore'] });
+  const e = { proc, buffer: '', lines: [], waiter: null };
+  proc.stdout.on('data', d => {
+    e.buffer += d.toString();
+    let i;
+    while ((i = e.buffer.indexOf('\n')) >= 0) {
+      e.lines.push(e.buffer.slice(0, i).replace(/\r$/, ''));
+      e.buffer = e.buffer.slice(i + 1);
+    }
+    if (e.waiter) e.waiter();
+  });
+  e.send = line => proc.stdin.write(line + '\n');
+  e.until = async prefix => {
+    for (;;) {
+      while (e.lines.length) if (e.lines.shift().startsWith(prefix)) return;
+      await new Promise(resolve => { e.waiter = resolve; });
+      e.waiter = null;
+    }
+  };
+  return e;
+}
+
+async function timed(e, lines, prefix) {
+  const t = performance.now();
+  for (const l of lines) e.send(l);
+  await e.until(prefix);
+  return performance.now() - t;
+}
+
+async function measureStart(cmd) {
+  const t = performance.now();
+  const e = start(cmd);
+  e.send('uci');
+  e.send('isready');
+  await e.until('readyok');
+  const ms = performance.now() - t;
+  e.send('quit');
+  await new Promise(resolve => e.proc.on('exit', resolve));
+  return ms;
+}
+
+async function measureHash(cmd) {
+  const e = start(cmd);
+  await timed(e, ['uci', 'isready'], 'readyok');
+  const hash = await timed(e, ['setoption name Hash value 1024', 'isready'], 'readyok');
+  await timed(e, ['position startpos', 'go movetime 1000'], 'bestmove');
+  const newgame = await timed(e, ['ucinewgame', 'isready'], 'readyok');
+  e.send('quit');
+  await new Promise(resolve => e.proc.on('exit', resolve));
+  return { hash, newgame };
+}
+
+const median = xs => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+const results = new Map(args.map(a => [a, { start: [], hash: [], newgame: [] }]));
+for (let r = 0; r < runs; ++r) {
+  const order = r % 2 ? [...args].reverse() : args;
+  for (const cmd of order) {
+    const res = results.get(cmd);
+    res.start.push(await measureStart(cmd));
+    const h = await measureHash(cmd);
+    res.hash.push(h.hash);
+    res.newgame.push(h.newgame);
+  }
+}
+for (const cmd of args) {
+  const res = results.get(cmd);
+  const fmt = xs => `${median(xs).toFixed(1)} ms (${Math.min(...xs).toFixed(1)}-${Math.max(...xs).toFixed(1)})`;
+  console.log(`${cmd}: start ${fmt(res.start)}, hash ${fmt(res.hash)}, newgame ${fmt(res.newgame)}, ${runs} runs`);
+}
