@@ -218,6 +218,29 @@ TEST(SmpSession, LegalBestmovesFromTwoProcesses) {
     }
 }
 
+// The tables come into memory in the background: searches right after
+// start-up and right after a change to 1024 MB use them while that runs,
+// and a new game clears them.
+TEST(SmpSession, SearchesWhileTheTablesComeIn) {
+    EngineProcess e;
+    ASSERT_TRUE(e.read_line(5000));
+    e.send("position startpos");
+    e.send("go depth 9");
+    ASSERT_TRUE(e.read_until("bestmove", 20000)) << "right after start-up";
+    e.send("setoption name Hash value 1024");
+    e.send("position startpos moves e2e4");
+    e.send("go depth 9");
+    ASSERT_TRUE(e.read_until("bestmove", 20000)) << "right after the change to 1024 MB";
+    e.send("ucinewgame");
+    e.send("position startpos moves e2e4");
+    e.send("go depth 9");
+    auto lines = e.read_until("bestmove", 20000);
+    ASSERT_TRUE(lines) << "after a new game at 1024 MB";
+    EXPECT_TRUE(begins(lines->front(), "info depth 1")) << "the cleared tables answer nothing: " << lines->front();
+    e.send("quit");
+    EXPECT_EQ(e.wait_exit(5000), 0);
+}
+
 TEST(SmpSession, MateDistanceAsInOneProcess) {
     std::string announced[2];
     for (int t = 0; t < 2; ++t) {
