@@ -41,6 +41,12 @@ int reserve_shared_mapping(const SharedMapping& m) {
     return posix_fallocate(m.fd, 0, off_t(m.size));
 }
 
+void zero_shared_mapping(SharedMapping& m) {
+    if (!m.base) return;
+    if (fallocate(m.fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, off_t(m.size)) != 0)
+        std::memset(m.base, 0, m.size);
+}
+
 bool map_inherited_mapping(int fd, size_t size, SharedMapping& m) {
     m = SharedMapping{};
     struct stat st;

@@ -23,6 +23,10 @@ bool create_shared_mapping(const char* name, size_t size, SharedMapping& m);
 // memory speed. Returns 0 or the error number (no signal on failure).
 int reserve_shared_mapping(const SharedMapping& m);
 
+// Makes the whole mapping read as zeros again at once, in every process
+// that maps it, and gives its pages back (they come again when touched).
+void zero_shared_mapping(SharedMapping& m);
+
 // Maps a memory file handed down by the main process at descriptor fd,
 // after checking that it has exactly size bytes (nothing else is accepted).
 // The contents are used as they are. Returns false on failure.

@@ -158,14 +158,12 @@ int running_children() {
 }
 
 void clear_process_slots() {
-    for (int s = 0; s < MAX_PROCESSES; ++s) {
-        ProcessSlot& slot = shared_area->slots[s];
-        slot.busy = 0;
-        slot.signals = 0;
-        slot.ready = s == 0;
-        for (SplitPoint& sp : slot.split_points) {
-            sp.active = 0;
-            sp_reset_lock(sp);
-        }
-    }
+    // All of it back to zeros at once, which also gives back the pages the
+    // slots of the ended children took; only the header and the main
+    // process's mark are written again.
+    const int32_t entries = shared_area->hash_entries, processes = shared_area->process_count;
+    zero_shared_area();
+    shared_area->hash_entries = entries;
+    shared_area->process_count = processes;
+    shared_area->slots[0].ready = 1;
 }

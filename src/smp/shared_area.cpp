@@ -38,6 +38,8 @@ bool attach_shared_area(int fd) {
 
 int shared_area_fd() { return area_mapping.fd; }
 
+void zero_shared_area() { zero_shared_mapping(area_mapping); }
+
 void set_busy(ProcessSlot& slot, int v) {
     __atomic_exchange_n(&slot.busy, v, __ATOMIC_SEQ_CST);
     // Idle child processes sleep on the main process's busy word.

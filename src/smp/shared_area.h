@@ -93,6 +93,10 @@ bool attach_shared_area(int fd);
 // The memory file behind the area, handed to child processes.
 int shared_area_fd();
 
+// Makes the whole area read as zeros again (in every process that maps it)
+// and gives its pages back. Only while no other process uses it.
+void zero_shared_area();
+
 // Current position to a snapshot, and back into ply record ply, which
 // becomes current; the snapshot's hash generation is adopted.
 void snapshot_position(PositionSnapshot* dst);
