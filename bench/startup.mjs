@@ -9,8 +9,8 @@
 //
 //   node bench/startup.mjs [--runs 15] ENGINE [ENGINE...]
 
-import { spawn } from 'node:child_process';
 import { performance } from 'node:perf_hooks';
+import { UciProcess, median } from './uci_process.mjs';
 
 const args = process.argv.slice(2);
 let runs = 15;
@@ -24,26 +24,7 @@ if (args.length === 0) {
 }
 
 function start(cmd) {
-  const proc = spawn(cmd, [], { stdio: ['pipe', 'pipe', 'ignore'] });
-  const e = { proc, buffer: '', lines: [], waiter: null };
-  proc.stdout.on('data', d => {
-    e.buffer += d.toString();
-    let i;
-    while ((i = e.buffer.indexOf('\n')) >= 0) {
-      e.lines.push(e.buffer.slice(0, i).replace(/\r$/, ''));
-      e.buffer = e.buffer.slice(i + 1);
-    }
-    if (e.waiter) e.waiter();
-  });
-  e.send = line => proc.stdin.write(line + '\n');
-  e.until = async prefix => {
-    for (;;) {
-      while (e.lines.length) if (e.lines.shift().startsWith(prefix)) return;
-      await new Promise(resolve => { e.waiter = resolve; });
-      e.waiter = null;
-    }
-  };
-  return e;
+  return new UciProcess([cmd]);
 }
 
 async function timed(e, lines, prefix) {
@@ -60,8 +41,7 @@ async function measureStart(cmd) {
   e.send('isready');
   await e.until('readyok');
   const ms = performance.now() - t;
-  e.send('quit');
-  await new Promise(resolve => e.proc.on('exit', resolve));
+  await e.quit();
   return ms;
 }
 
@@ -71,15 +51,10 @@ async function measureHash(cmd) {
   const hash = await timed(e, ['setoption name Hash value 1024', 'isready'], 'readyok');
   await timed(e, ['position startpos', 'go movetime 1000'], 'bestmove');
   const newgame = await timed(e, ['ucinewgame', 'isready'], 'readyok');
-  e.send('quit');
-  await new Promise(resolve => e.proc.on('exit', resolve));
+  await e.quit();
   return { hash, newgame };
 }
 
-const median = xs => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 const results = new Map(args.map(a => [a, { start: [], hash: [], newgame: [] }]));
 for (let r = 0; r < runs; ++r) {
   const order = r % 2 ? [...args].reverse() : args;

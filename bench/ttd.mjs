@@ -9,9 +9,9 @@
 //
 // FILE holds "depth;FEN" lines (bench/ttd-positions.txt by default).
 
-import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { performance } from 'node:perf_hooks';
+import { UciProcess, median } from './uci_process.mjs';
 
 const args = process.argv.slice(2);
 const split = args.indexOf('--');
@@ -33,47 +33,9 @@ const positions = readFileSync(opts.positions, 'utf8')
     return { depth: Number(depth), fen: fen.trim() };
   });
 
-class Engine {
-  constructor(cmd) {
-    this.proc = spawn(cmd[0], cmd.slice(1), { stdio: ['pipe', 'pipe', 'inherit'] });
-    this.buffer = '';
-    this.lines = [];
-    this.waiter = null;
-    this.proc.stdout.on('data', d => {
-      this.buffer += d.toString();
-      let i;
-      while ((i = this.buffer.indexOf('\n')) >= 0) {
-        this.lines.push(this.buffer.slice(0, i).replace(/\r$/, ''));
-        this.buffer = this.buffer.slice(i + 1);
-      }
-      if (this.waiter) this.waiter();
-    });
-  }
-  send(line) { this.proc.stdin.write(line + '\n'); }
-  // The lines up to and including the first that starts with prefix.
-  async until(prefix) {
-    const seen = [];
-    for (;;) {
-      while (this.lines.length) {
-        const l = this.lines.shift();
-        seen.push(l);
-        if (l.startsWith(prefix)) return seen;
-      }
-      await new Promise(resolve => { this.waiter = resolve; });
-      this.waiter = null;
-    }
-  }
-  quit() { this.send('quit'); }
-}
-
-function median(xs) {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length ? (s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2) : NaN;
-}
-
 // One Threads value over every position: [{ ms, nodes }] in list order.
 async function measure(n) {
-  const e = new Engine(engineCmd);
+  const e = new UciProcess(engineCmd);
   e.send('uci');
   await e.until('uciok');
   e.send(`setoption name Hash value ${opts.hash}`);
@@ -97,7 +59,7 @@ async function measure(n) {
     }
     out.push({ ms, nodes });
   }
-  e.quit();
+  await e.quit();
   return out;
 }
 
