@@ -3,9 +3,8 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "board/board_check.h"
 #include "board/tables.h"
-#include "eval/material.h"
-#include "eval/pst.h"
 #include "search/tt.h"
 
 namespace {
@@ -108,46 +107,19 @@ void setup_position() {
     next_generation();
     key_history_count = 0;
 
-    uint64_t key = zob_piece[0][0];
-    if (st->turn == Black) key ^= zob_turn;
-    key ^= zob_castle[st->castle_flags];
-    if (st->ep_square) key ^= zob_ep[st->ep_square & 7];
-    uint64_t pawn_key = zob_castle[st->castle_flags];
-
-    std::memset(pos.bb, 0, sizeof pos.bb);
-    int32_t material = 0;
-    int32_t pst = 0;
-    for (Square s = 0; s < 64; ++s) {
-        const int code = pos.board[s];
-        if (code == EMPTY) continue;
-        pos.bb[code] |= bit(s);
-        pos.bb[code & 1] |= bit(s);
-        key ^= zob_piece[code][s];
-        if (is_pawn(code) || is_king(code)) pawn_key ^= zob_piece[code][s];
-        if (!is_king(code)) material += material_radix[code];
-        pst += pst_table[code][s];
-    }
-
-    const Bitboard occ = occupancy();
-    for (Bitboard b = occ; b;) {
+    const DerivedState d = derive_from_scratch(pos, *st);
+    std::memcpy(pos.bb, d.bb, sizeof pos.bb);
+    for (Bitboard b = pos.bb[White] | pos.bb[Black]; b;) {
         const Square s = pop_lsb(b);
-        const int code = pos.board[s];
-        if (is_bishop(code))
-            st->attacks[s] = bishop_attacks(s, occ);
-        else if (is_rook(code))
-            st->attacks[s] = rook_attacks(s, occ);
-        else if (is_queen(code))
-            st->attacks[s] = queen_attacks(s, occ);
+        if (is_slider(pos.board[s])) st->attacks[s] = d.attacks[s];
     }
 
-    if (material_out_of_range()) material |= MATERIAL_OVERFLOW;
-
-    st->key = key;
-    st->pawn_key = pawn_key;
-    st->material = material;
-    st->pst = pst;
+    st->key = d.key;
+    st->pawn_key = d.pawn_key;
+    st->material = d.material;
+    st->pst = d.pst;
     st->captured = 0;
     st->killers[0] = st->killers[1] = 0;
     st->fifty = 0;
-    key_history[0] = key;
+    key_history[0] = d.key;
 }

@@ -1,5 +1,8 @@
 #include "board/make_move.h"
 
+#include <cassert>
+
+#include "board/board_check.h"
 #include "board/tables.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
@@ -75,6 +78,8 @@ void make_move(Move m) {
     const int p = pos.board[from];
     const int c = pos.board[to];
     const Bitboard from_to = bit(from) | bit(to);
+    assert(current_ply() < MAX_PLY - 1 && key_history_count < KEY_HISTORY_SIZE - 1);
+    assert(p != EMPTY && piece_color(p) == Us && !is_king(c) && (c == EMPTY || piece_color(c) == Them));
 
     // 1. No en passant square unless a double step below sets one.
     next->ep_square = 0;
@@ -210,6 +215,7 @@ void make_move(Move m) {
     key_history[++key_history_count] = key;
     next->move = uint16_t(m);
     next->pick_flags = 0;
+    assert(incremental_state_ok());
 }
 
 template <Color Us>
@@ -223,6 +229,7 @@ void unmake_move(Move m) {
     const PlyState* cur = current;
     const Square from = move_from(m), to = move_to(m);
     const uint32_t flag = move_flag(m);
+    assert(current > ply_stack && cur->move == uint16_t(m));
 
     // 1.-2. The moving piece goes back; a promoted piece turns into the pawn.
     int p;
@@ -262,11 +269,13 @@ void unmake_move(Move m) {
     // 6. The previous record still holds its keys, counters and attack sets.
     --current;
     --key_history_count;
+    assert(incremental_state_ok());
 }
 
 void make_null_move() {
     const PlyState* cur = current;
     PlyState* next = current + 1;
+    assert(current_ply() < MAX_PLY - 1 && key_history_count < KEY_HISTORY_SIZE - 1);
 
     uint64_t key = cur->key ^ zob_turn;
     if (cur->ep_square) key ^= zob_ep[cur->ep_square & 7];
@@ -307,6 +316,7 @@ void make_null_move() {
     current = next;
     ++nodes;
     key_history[++key_history_count] = key;
+    assert(incremental_state_ok());
 }
 
 template void make_move<White>(Move);

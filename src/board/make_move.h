@@ -2,7 +2,10 @@
 // built from the current one by incremental updates.
 #pragma once
 
+#include <cassert>
+
 #include "board/board.h"
+#include "board/board_check.h"
 
 // Plays a move of Us (trusted to be legal) and advances to the next record.
 template <Color Us>
@@ -16,8 +19,10 @@ void unmake_move(Move m);
 void make_null_move();
 
 inline void unmake_null_move() {
+    assert(current > ply_stack && current->move == 0);
     --current;
     --key_history_count;
+    assert(incremental_state_ok());
 }
 
 // Colour dispatch for callers outside the colour templates.

@@ -3,9 +3,11 @@
 // can set up a position the search cannot handle.
 #include "engine/position_command.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "board/board.h"
+#include "board/board_check.h"
 #include "board/fen.h"
 #include "board/make_move.h"
 #include "board/tables.h"
@@ -270,4 +272,5 @@ void position_command() {
         parse_fen(START_FEN);
     }
     if (moves) play_moves(moves + 6);
+    assert(current == ply_stack && position_is_sound() && incremental_state_ok());
 }

@@ -228,12 +228,14 @@ void build_material_table() {
     for (int slice = 0; slice < MATERIAL_SLICES; slice++) build_material_slice(slice);
 }
 
-// Reads only pos.bb. "More than two" is a set that still has more than one
-// member after its lowest is removed.
-bool material_out_of_range() {
+// "More than two" is a set that still has more than one member after its
+// lowest is removed.
+bool material_out_of_range(const Bitboard* bb) {
     auto over_two = [](Bitboard x) { return more_than_one(x & (x - 1)); };
-    return over_two(pos.bb[WHITE_KNIGHT]) | over_two(pos.bb[BLACK_KNIGHT]) | more_than_one(pos.bb[WHITE_BISHOP_LIGHT]) |
-           more_than_one(pos.bb[BLACK_BISHOP_LIGHT]) | more_than_one(pos.bb[WHITE_BISHOP_DARK]) |
-           more_than_one(pos.bb[BLACK_BISHOP_DARK]) | over_two(pos.bb[WHITE_ROOK]) | over_two(pos.bb[BLACK_ROOK]) |
-           over_two(pos.bb[WHITE_QUEEN]) | over_two(pos.bb[BLACK_QUEEN]);
+    return over_two(bb[WHITE_KNIGHT]) | over_two(bb[BLACK_KNIGHT]) | more_than_one(bb[WHITE_BISHOP_LIGHT]) |
+           more_than_one(bb[BLACK_BISHOP_LIGHT]) | more_than_one(bb[WHITE_BISHOP_DARK]) |
+           more_than_one(bb[BLACK_BISHOP_DARK]) | over_two(bb[WHITE_ROOK]) | over_two(bb[BLACK_ROOK]) |
+           over_two(bb[WHITE_QUEEN]) | over_two(bb[BLACK_QUEEN]);
 }
+
+bool material_out_of_range() { return material_out_of_range(pos.bb); }

@@ -22,9 +22,12 @@ void build_material_slice(int slice);
 // Every slice in turn (build_tables spreads them over threads instead).
 void build_material_table();
 
-// True when some piece count of the current placement lies outside the
-// table's range (a third knight, rook or queen, or a second bishop of one
-// square colour, for either side).
+// True when some piece count of the piece sets bb (indexed by piece code, as
+// Placement::bb) lies outside the table's range (a third knight, rook or
+// queen, or a second bishop of one square colour, for either side).
+bool material_out_of_range(const Bitboard* bb);
+
+// The same for the current placement.
 bool material_out_of_range();
 
 // MaterialEntry fields.

@@ -2,6 +2,8 @@
 // list and the pawn geometry of the side to move.
 #pragma once
 
+#include <cassert>
+
 #include "board/board.h"
 #include "board/tables.h"
 #include "movegen/generators.h"
@@ -14,7 +16,9 @@ struct MoveWriter {
     uint32_t* at;
     uint32_t* end;
 
-    explicit MoveWriter(uint32_t* list) : at(list), end(current->moves + MOVE_LIST_LIMIT) {}
+    explicit MoveWriter(uint32_t* list) : at(list), end(current->moves + MOVE_LIST_LIMIT) {
+        assert(list >= current->moves && list <= end);
+    }
 
     void add(uint32_t entry) {
         if (at < end) *at++ = entry;

@@ -1,5 +1,7 @@
 #include "movegen/picker.h"
 
+#include <cassert>
+
 #include "board/board.h"
 #include "board/move_tests.h"
 #include "movegen/generators.h"
@@ -23,6 +25,7 @@ Move pick_best() {
     PlyState& st = *current;
     uint32_t* list = st.moves;
     const int c = st.pick_cursor;
+    assert(c >= 0 && c < MOVE_LIST_SIZE);
     if (list[c] == 0) return 0;
     int best = c;
     int32_t best_value = int32_t(list[c]);

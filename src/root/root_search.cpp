@@ -2,6 +2,7 @@
 // the iterations before, and the principal-variation search over it.
 #include "root/root_search.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 
@@ -110,6 +111,7 @@ void build_root_moves() {
         if (search_moves_active && !search_move_allowed(m)) continue;
         if (n < MAX_ROOT_MOVES) list[n++] = m;
     }
+    assert(n < MAX_ROOT_MOVES);   // the record's list and two killers always fit
     for (int i = 0; i < n; ++i)
         if (candidate && list[i] == candidate) {
             std::memmove(list + 1, list, sizeof(Move) * size_t(i));

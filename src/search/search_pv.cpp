@@ -1,4 +1,6 @@
 // The principal-variation search: full window, exact scores, the PV hash.
+#include <cassert>
+
 #include "board/move_tests.h"
 #include "engine/uci.h"
 #include "movegen/generators.h"
@@ -109,6 +111,7 @@ int search_pv(int alpha, int beta, int depth, SearchFlags flags) {
         list[n] = uint16_t(m);
         stage[n] = current->pick_stage;
     }
+    assert(n < PV_LIST_SIZE);   // the record's list and two killers always fit
     for (int i = 0; i < n; ++i) {
         if (list[i] != hash_move) continue;
         const uint8_t s = stage[i];

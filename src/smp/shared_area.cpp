@@ -1,10 +1,12 @@
 #include "smp/shared_area.h"
 
+#include <cassert>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 
 #include "board/board.h"
+#include "board/board_check.h"
 #include "platform/futex.h"
 #include "platform/shared_memory.h"
 #include "search/tt.h"
@@ -61,6 +63,8 @@ void snapshot_position(PositionSnapshot* dst) {
 }
 
 void restore_position(const PositionSnapshot* src, int ply) {
+    assert(ply >= 0 && ply < MAX_PLY && src->key_history_count >= 0 &&
+           src->key_history_count < KEY_HISTORY_SIZE);
     current = ply_stack + ply;
     *current = src->state;
     pos = src->placement;
@@ -78,6 +82,7 @@ void restore_position(const PositionSnapshot* src, int ply) {
         ply_stack[r].killers[1] = uint16_t(src->killer_pairs[i][1]);
         mark_ply_written(ply_stack + r);
     }
+    assert(incremental_state_ok());
 }
 
 void stop_split_points(int first) {

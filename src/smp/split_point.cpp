@@ -1,5 +1,6 @@
 #include "smp/split_point.h"
 
+#include <cassert>
 #include <csetjmp>
 #include <cstring>
 
@@ -93,6 +94,7 @@ SplitPoint& open_split_point(int beta, int depth, int singular_ext) {
 }
 
 void add_split_move(SplitPoint& sp, Move m, int stage, int reduced_depth, int full_depth, int ext) {
+    assert(sp.move_count < 255);   // joint_search ends the entries with a 0 move
     SplitMove& e = sp.entries[sp.move_count];
     e.move = int32_t(m);
     e.stage = stage;

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/board_check.h"
 #include "board/fen.h"
 #include "board/make_move.h"
 #include "board/tables.h"
 #include "eval/material.h"
-#include "search/tt.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -44,51 +44,12 @@ Move parse_move(const std::string& text) {
 
 bool is_slider_square(Square s) { return is_slider(pos.board[s]); }
 
-// What setup_position derives for the current placement and the current
-// record's turn, castling rights and en passant square.
-struct Derived {
-    uint64_t key, pawn_key;
-    int32_t material, pst;
-    Bitboard attacks[64];
-};
-
-Derived derive_from_scratch() {
-    static Placement saved_pos;
-    static PlyState saved_stack[MAX_PLY];
-    static uint64_t saved_history[KEY_HISTORY_SIZE];
-    saved_pos = pos;
-    std::memcpy(saved_stack, ply_stack, sizeof ply_stack);
-    std::memcpy(saved_history, key_history, sizeof key_history);
-    PlyState* const saved_current = current;
-    const int saved_count = key_history_count;
-    const uint16_t saved_generation = tt_generation;
-
-    PlyState& root = ply_stack[0];
-    std::memset(&root, 0, sizeof root);
-    root.turn = saved_current->turn;
-    root.castle_flags = saved_current->castle_flags;
-    root.ep_square = saved_current->ep_square;
-    std::memset(pos.bb, 0, sizeof pos.bb);
-    setup_position();
-
-    Derived d;
-    d.key = root.key;
-    d.pawn_key = root.pawn_key;
-    d.material = root.material;
-    d.pst = root.pst;
-    std::memcpy(d.attacks, root.attacks, sizeof d.attacks);
-
-    pos = saved_pos;
-    std::memcpy(ply_stack, saved_stack, sizeof ply_stack);
-    std::memcpy(key_history, saved_history, sizeof key_history);
-    current = saved_current;
-    key_history_count = saved_count;
-    tt_generation = saved_generation;
-    return d;
-}
-
+// Every incrementally kept field against the engine's recomputation from the
+// squares and the record's turn, castling rights and en passant square, the
+// one setup_position uses.
 void expect_matches_setup(const std::string& where) {
-    const Derived d = derive_from_scratch();
+    const DerivedState d = derive_from_scratch(pos, *current);
+    for (int code = 0; code < 16; ++code) EXPECT_EQ(pos.bb[code], d.bb[code]) << where << " piece set " << code;
     EXPECT_EQ(current->key, d.key) << where;
     EXPECT_EQ(current->pawn_key, d.pawn_key) << where;
     EXPECT_EQ(current->material, d.material) << where;

@@ -2,13 +2,14 @@
 // list, on arbitrary text. The first byte picks "position fen <text>" or
 // "position <text>". Whatever the command accepted must be a position the
 // engine can work with: every legal move made and taken back leaves board,
-// keys and records as they were, and the incrementally updated keys match
-// keys recomputed from the board.
+// keys and records as they were, and the incrementally updated state matches
+// its recomputation from the board.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "board/board.h"
+#include "board/board_check.h"
 #include "board/fen.h"
 #include "board/make_move.h"
 #include "board/tables.h"
@@ -19,32 +20,8 @@
 
 namespace {
 
-// Keys from the board and the record's fields, as setup_position forms them.
-void recomputed_keys(uint64_t* key, uint64_t* pawn_key) {
-    const PlyState& st = *current;
-    uint64_t k = zob_piece[0][0], p = zob_castle[st.castle_flags];
-    if (st.turn == Black) k ^= zob_turn;
-    k ^= zob_castle[st.castle_flags];
-    if (st.ep_square) k ^= zob_ep[st.ep_square & 7];
-    for (Square s = 0; s < 64; ++s) {
-        const int code = pos.board[s];
-        if (!code) continue;
-        k ^= zob_piece[code][s];
-        if (is_pawn(code) || is_king(code)) p ^= zob_piece[code][s];
-    }
-    *key = k;
-    *pawn_key = p;
-}
-
 void require(bool ok) {
     if (!ok) std::abort();
-}
-
-void check_keys() {
-    uint64_t key, pawn_key;
-    recomputed_keys(&key, &pawn_key);
-    require(current->key == key);
-    require(current->pawn_key == pawn_key);
 }
 
 }  // namespace
@@ -70,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     position_command();
 
     require(current == ply_stack);
-    check_keys();
+    require(position_is_sound());
+    require(incremental_state_ok());
     const Placement before = pos;
     const PlyState root = *current;
     Move moves[MAX_LEGAL_MOVES];
@@ -78,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(count >= 0 && count <= MAX_LEGAL_MOVES);
     for (int i = 0; i < count; ++i) {
         make_move_any(moves[i]);
-        check_keys();
+        require(incremental_state_ok());
         require(side_to_move() != root.turn);
         unmake_move_any(moves[i]);
         require(current == ply_stack);
