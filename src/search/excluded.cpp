@@ -17,7 +17,7 @@ int search_excluded(int beta, int depth, SearchFlags flags) {
 
     // 1. Node hooks and entry tests.
     node_hooks();
-    if (depth < 2) return quiesce<Us>(beta - 1, beta, 1, flags);
+    if (depth < ONE_PLY) return quiesce<Us>(beta - 1, beta, QUIESCE_DEPTH, flags);
     int v;
     if (zw_entry_ends(beta, flags, &v)) return v;
     const Move excluded = flags & SF_MOVE;
@@ -28,7 +28,7 @@ int search_excluded(int beta, int depth, SearchFlags flags) {
     current->pick_stage = STAGE_CAPTURES;
     current->pick_flags = 0;
     const Move reverse = reverse_move(beta > 0);
-    const int lmp = depth * depth / 6 + 3;
+    const int lmp = late_move_limit(depth);
 
     // 3. Node futility: only captures and checks when far below beta.
     // The futility values lie below beta, so best stays beta - 1.
@@ -46,8 +46,8 @@ int search_excluded(int beta, int depth, SearchFlags flags) {
             best = std::max(best, 0);
             continue;
         }
-        const int ext = current->pick_stage == STAGE_QUIET_CHECKS || gives_check<Us>(m) ? 1 : 0;
-        const int full = depth + ext - 2;
+        const int ext = current->pick_stage == STAGE_QUIET_CHECKS || gives_check<Us>(m) ? CHECK_EXTENSION : 0;
+        const int full = depth + ext - ONE_PLY;
         int d = full;
         // No threat square here: late quiet moves are never saved by it.
         if (skip_quiet_move<Us>(m, ext, count, depth, lmp, eval, nf, beta, 0, full, d, best)) continue;
@@ -68,7 +68,7 @@ int search_excluded(int beta, int depth, SearchFlags flags) {
 template <Color Us>
 int search_excluded_evasions(int beta, int depth, SearchFlags flags) {
     // 1. Entry tests.
-    if (depth < 2) return quiesce_evasions<Us>(beta - 1, beta, 1, flags);
+    if (depth < ONE_PLY) return quiesce_evasions<Us>(beta - 1, beta, QUIESCE_DEPTH, flags);
     int v;
     if (zw_entry_ends(beta, flags, &v)) return v;
     const Move excluded = flags & SF_MOVE;
@@ -80,7 +80,7 @@ int search_excluded_evasions(int beta, int depth, SearchFlags flags) {
 
     // 3.
     int best = beta - 1;
-    const int lmp = depth * depth / 6 + 3;
+    const int lmp = late_move_limit(depth);
     const Move reverse = reverse_move(beta > 0);
     score_quiets(current->moves);
     current->pick_cursor = 0;
@@ -97,8 +97,8 @@ int search_excluded_evasions(int beta, int depth, SearchFlags flags) {
             continue;
         }
         const bool checks = gives_check<Us>(m);
-        const int ext = checks ? 1 : 0;
-        const int full = depth + ext - 2;
+        const int ext = checks ? CHECK_EXTENSION : 0;
+        const int full = depth + ext - ONE_PLY;
         int d = full;
         if (skip_quiet_evasion(m, checks, ext, count, depth, lmp, eval, beta, full, d, best)) continue;
         v = search_move_zw<Us>(m, beta, d, full, ext, child_bit);

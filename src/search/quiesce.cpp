@@ -18,7 +18,7 @@ inline bool raise_by(Move m, int v, int& best, int& alpha, int beta) {
     if (v > best) best = v;
     if (v > alpha) alpha = v;
     if (v >= beta) {
-        tt_store_lower(m, v, 1);
+        tt_store_lower(m, v, QUIESCE_HASH_DEPTH);
         return true;
     }
     return false;
@@ -68,7 +68,7 @@ int quiesce(int alpha, int beta, int depth, SearchFlags flags) {
     const int eval = current->eval;
 
     // 4. Stand pat.
-    int best = eval + 3;
+    int best = eval + STAND_PAT_BONUS;
     if (best > alpha) {
         if (best >= beta) return best;
         alpha = best;
@@ -104,7 +104,7 @@ int quiesce(int alpha, int beta, int depth, SearchFlags flags) {
     current->pick_cursor = 0;
     Move m;
     while ((m = pick_best()) != 0) {
-        if (m == hash_move || !is_legal<Us>(m) || !see_ok<Us>(m, -50)) continue;
+        if (m == hash_move || !is_legal<Us>(m) || !see_ok<Us>(m, SEE_PRUNING_THRESHOLD)) continue;
         if (wins_material(m)) ++wins;
         make_move<Us>(m);
         v = -quiesce<Them>(-beta, -alpha, depth - 1, QUIESCE_CHILD_FLAGS);
@@ -113,7 +113,8 @@ int quiesce(int alpha, int beta, int depth, SearchFlags flags) {
     }
 
     // 10. Quiet checks two plies past the horizon, or four when close to alpha.
-    if (depth >= 0 || (depth >= -2 && eval + 50 >= alpha)) {
+    if (depth >= QUIET_CHECK_MIN_DEPTH ||
+        (depth >= QUIET_CHECK_NEAR_ALPHA_MIN_DEPTH && eval + QUIET_CHECK_NEAR_ALPHA_MARGIN >= alpha)) {
         // The reverse move is skipped while the running alpha is not negative.
         const Move reverse = reverse_move(true);
 
@@ -121,7 +122,7 @@ int quiesce(int alpha, int beta, int depth, SearchFlags flags) {
         collect_checks<Us>(current->moves);
         current->pick_cursor = 0;
         while ((m = pick_best()) != 0) {
-            if (!is_legal<Us>(m) || (m == reverse && alpha >= 0) || !see_ok<Us>(m, -50)) continue;
+            if (!is_legal<Us>(m) || (m == reverse && alpha >= 0) || !see_ok<Us>(m, SEE_PRUNING_THRESHOLD)) continue;
             make_move<Us>(m);
             v = -quiesce_evasions<Them>(-beta, -alpha, depth - 1, QUIESCE_CHILD_FLAGS);
             unmake_move<Us>(m);
@@ -130,25 +131,26 @@ int quiesce(int alpha, int beta, int depth, SearchFlags flags) {
 
         // 12. With nothing won yet and nothing hanging, up to three quiet moves
         // whose learned gain could lift the node above alpha.
-        if (wins == 0 && eval + 30 >= alpha && !(current->threatened & pos.bb[Us]) &&
+        if (wins == 0 && eval + GAIN_MOVES_MARGIN >= alpha && !(current->threatened & pos.bb[Us]) &&
             !(king_blockers<Us>() & pos.bb[Them] & ~pos.bb[PAWN + Them]) && !their_pawn_may_promote<Us>()) {
-            current->gain_threshold = alpha - eval + 6;
+            current->gain_threshold = alpha - eval + GAIN_THRESHOLD_MARGIN;
             collect_gain_quiets<Us>(current->moves);
             current->pick_cursor = 0;
             int searched = 0;
             while ((m = pick_best()) != 0) {
-                if (!is_legal<Us>(m) || (m == reverse && alpha >= 0) || !see_ok<Us>(m, -50)) continue;
+                if (!is_legal<Us>(m) || (m == reverse && alpha >= 0) || !see_ok<Us>(m, SEE_PRUNING_THRESHOLD))
+                    continue;
                 make_move<Us>(m);
                 v = -quiesce<Them>(-beta, -alpha, depth - 1, QUIESCE_CHILD_FLAGS);
                 unmake_move<Us>(m);
                 if (raise_by(m, v, best, alpha, beta)) return v;
-                if (++searched == 3) break;
+                if (++searched == MAX_GAIN_MOVES) break;
             }
         }
     }
 
     // 13.
-    tt_store_upper(best, 1);
+    tt_store_upper(best, QUIESCE_HASH_DEPTH);
     return best;
 }
 
@@ -174,9 +176,9 @@ int quiesce_evasions(int alpha, int beta, int depth, SearchFlags flags) {
     // 4. Mated unless an evasion helps; the ladder may raise the floor.
     int best = current_ply() - MATE;
     current->capture_targets = ALL_SQUARES;
-    if (eval - 10 <= alpha) {
+    if (eval - EVASION_LADDER_MARGIN <= alpha) {
         current->capture_targets = pos.bb[Them];
-        best = capture_ladder<Us>(eval, alpha, eval - 10);
+        best = capture_ladder<Us>(eval, alpha, eval - EVASION_LADDER_MARGIN);
     }
     alpha = std::max(alpha, best);
 
@@ -185,7 +187,7 @@ int quiesce_evasions(int alpha, int beta, int depth, SearchFlags flags) {
     if (end == current->moves) return best;
 
     // 6. Order them; a hash move worth a capture search goes first.
-    const int single = end - current->moves == 1 ? 1 : 0;
+    const int single = end - current->moves == 1 ? QUIESCE_SINGLE_REPLY_EXTENSION : 0;
     if (!single) {
         score_quiets(current->moves);
         for (uint32_t* p = current->moves; *p; ++p) {
@@ -209,8 +211,8 @@ int quiesce_evasions(int alpha, int beta, int depth, SearchFlags flags) {
             continue;
         }
         if (is_quiet(m)) {
-            if (count > 3 && !gives_check<Us>(m)) continue;
-            v = eval + 10 + gain_of(m);
+            if (count > QUIESCE_QUIET_EVASIONS && !gives_check<Us>(m)) continue;
+            v = eval + MOVE_FUTILITY_MARGIN + gain_of(m);
             if (v <= alpha) {
                 best = std::max(best, v);
                 continue;
