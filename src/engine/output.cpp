@@ -155,7 +155,6 @@ void first_move_line(Move first, char* out) {
 }
 
 constexpr int LINE_TEXT_SIZE = PV_MAX * 6 + 8;
-constexpr int CPU_TIME_UNSET = 0x1fffffff;
 
 // The final lines of the last search, composed when it ended, and the tick
 // of its go. Kept apart from everything later commands change.

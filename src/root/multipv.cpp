@@ -59,7 +59,7 @@ int multipv_root_search(int depth) {
         set_pending_currmove(multipv_lines[i] & 0xffff, i + 1);
         const Move m = multipv_lines[i] & 0xffff;
         make_move<Us>(m);
-        const int v = -search_pv<Them>(-MATE, MATE, depth - 2, 0);
+        const int v = -search_pv<Them>(-MATE, MATE, depth - ONE_PLY, 0);
         multipv_lines[i] = with_score(multipv_lines[i], v);
         if (v < worst) worst = v;
         unmake_move<Us>(m);
@@ -74,8 +74,8 @@ int multipv_root_search(int depth) {
         set_pending_currmove(multipv_lines[i] & 0xffff, i + 1);
         const Move m = multipv_lines[i] & 0xffff;
         make_move<Us>(m);
-        int v = -search_zw<Them>(-worst, depth - 2, QUIESCE_CHILD_FLAGS);
-        if (v > worst) v = -search_pv<Them>(-MATE, -worst, depth - 2, 0);
+        int v = -search_zw<Them>(-worst, depth - ONE_PLY, CHILD_FLAGS);
+        if (v > worst) v = -search_pv<Them>(-MATE, -worst, depth - ONE_PLY, 0);
         multipv_lines[i] = with_score(multipv_lines[i], v);
         unmake_move<Us>(m);
         if (v > worst) {

@@ -141,7 +141,8 @@ int search_zw(int beta, int depth, SearchFlags flags) {
         ext = zw_singular_extension<Us, false>(hash_move, ext, beta, depth, flags, low_score, low_depth);
         singular_ext = ext > checked ? ext : 0;
         make_move<Us>(hash_move);
-        v = -search_zw<Them>(1 - beta, depth + ext - ONE_PLY, (ext_flags(ext) | CHILD_FLAGS) | (child_bit ^ SF_SKIP_NULL));
+        v = -search_zw<Them>(1 - beta, depth + ext - ONE_PLY,
+                             (ext_flags(ext) | CHILD_FLAGS) | (child_bit ^ SF_SKIP_NULL));
         unmake_move<Us>(hash_move);
         if (v > best) {
             best = v;
@@ -161,7 +162,8 @@ int search_zw(int beta, int depth, SearchFlags flags) {
 
     // 15. Split point: with other processes to help, a deep node lists its
     // remaining moves for them instead of searching them one by one.
-    SplitPoint* sp = depth >= SPLIT_MIN_DEPTH && process_count >= 2 ? &open_split_point(beta, depth, singular_ext) : nullptr;
+    SplitPoint* sp =
+        depth >= SPLIT_MIN_DEPTH && process_count >= 2 ? &open_split_point(beta, depth, singular_ext) : nullptr;
 
     // 16. The move loop: every pruning test runs before the move is made.
     Move m;

@@ -50,7 +50,8 @@ int search_joined(const Joined& j) {
     constexpr Color Them = opponent(Us);
     make_move<Us>(j.move);
     int v = -search_zw<Them>(1 - j.beta, j.reduced, SearchFlags(j.flags) + CHILD_FLAGS);
-    if (v >= j.beta && j.reduced < j.full) v = -search_zw<Them>(1 - j.beta, j.full, SearchFlags(j.flags) + RESEARCH_FLAGS);
+    if (v >= j.beta && j.reduced < j.full)
+        v = -search_zw<Them>(1 - j.beta, j.full, SearchFlags(j.flags) + RESEARCH_FLAGS);
     unmake_move<Us>(j.move);
     return v;
 }
