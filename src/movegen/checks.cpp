@@ -1,5 +1,6 @@
 #include "movegen/generators.h"
 #include "movegen/move_writer.h"
+#include "movegen/picker_constants.h"
 
 // Writes the checking moves that collect_captures leaves out: non-captures
 // and captures of pieces outside capture_targets, discovered checks first.
@@ -11,7 +12,6 @@ uint32_t* collect_checks(uint32_t* list) {
     constexpr Color Them = opponent(Us);
     using G = PawnGeometry<Us>;
     constexpr int OurPawn = PAWN + Us;
-    constexpr uint32_t DISCOVERY_KEY = 0x40000000;
 
     const PlyState& st = *current;
     MoveWriter out(list);
@@ -41,7 +41,7 @@ uint32_t* collect_checks(uint32_t* list) {
         }
         for (Bitboard b = to_set & allowed & ~line[k][s]; b;) {
             const Square to = pop_lsb(b);
-            out.add((DISCOVERY_KEY + victim_key(pos.board[to])) | make_move_value(s, to));
+            out.add((key_bits(DISCOVERED_CHECK_KEY) + victim_key(pos.board[to])) | make_move_value(s, to));
         }
     }
 

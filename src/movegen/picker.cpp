@@ -46,17 +46,18 @@ void score_quiets(uint32_t* list) {
         const Move m = *list & 0xffff;
         if (pos.board[move_to(m)] != EMPTY || is_ep_or_promotion(m)) continue;
         if (m == st.killers[0])
-            *list |= 0xff0000;
+            *list |= key_bits(KILLER_1_KEY);
         else if (m == st.killers[1])
-            *list |= 0xfe0000;
+            *list |= key_bits(KILLER_2_KEY);
         else
             *list |= uint32_t(history_ratio(history[pos.board[move_from(m)]][move_to(m)])) << 16;
     }
 }
 
 // Hands out the next move of the current record by its pick_stage: good
-// captures, killers, quiets, losing captures (from 0); evasions (from 8);
-// captures of capture_targets then checks (from 10). 0 when none is left.
+// captures, killers, quiets, losing captures (from STAGE_CAPTURES); evasions
+// (from STAGE_EVASIONS); captures of capture_targets then checks (from
+// STAGE_FUTILE). 0 when none is left.
 template <Color Us>
 Move next_move() {
     constexpr Color Them = opponent(Us);
@@ -64,14 +65,14 @@ Move next_move() {
     uint32_t* list = st.moves;
 
     switch (st.pick_stage) {
-    case 0: {
+    case STAGE_CAPTURES: {
         // Losing captures go to the front, good ones stay behind them; with
         // indices an empty list never steps before its first entry.
         st.capture_targets = pos.bb[Them];
         const int n = int(collect_captures<Us>(list) - list);
         int q = 0;
         for (int p = n - 1; p >= q;) {
-            if (see_ok<Us>(list[p] & 0xffff, 0)) {
+            if (see_ok<Us>(list[p] & 0xffff, GOOD_CAPTURE_MIN_SEE)) {
                 --p;
             } else {
                 const uint32_t t = list[q];
@@ -82,36 +83,36 @@ Move next_move() {
         }
         st.quiet_start = q;
         st.pick_cursor = q;
-        st.pick_stage = 1;
+        st.pick_stage = STAGE_GOOD_CAPTURES;
     }
         [[fallthrough]];
-    case 1:
+    case STAGE_GOOD_CAPTURES:
         if (const Move m = pick_best()) return m;
-        st.pick_stage = 2;
+        st.pick_stage = STAGE_KILLER_1;
         [[fallthrough]];
-    case 2:
+    case STAGE_KILLER_1:
         if (killer_playable<Us>(st.killers[0])) {
-            st.pick_stage = 3;
+            st.pick_stage = STAGE_KILLER_2;
             return st.killers[0];
         }
-        st.pick_stage = 3;
+        st.pick_stage = STAGE_KILLER_2;
         [[fallthrough]];
-    case 3:
+    case STAGE_KILLER_2:
         if (killer_playable<Us>(st.killers[1])) {
-            st.pick_stage = 4;
+            st.pick_stage = STAGE_GENERATE_QUIETS;
             return st.killers[1];
         }
-        st.pick_stage = 4;
+        st.pick_stage = STAGE_GENERATE_QUIETS;
         [[fallthrough]];
-    case 4:
+    case STAGE_GENERATE_QUIETS:
         collect_quiets<Us>(list + st.quiet_start);
         st.pick_cursor = st.quiet_start;
-        st.pick_stage = 5;
+        st.pick_stage = STAGE_QUIETS;
         [[fallthrough]];
-    case 5:
+    case STAGE_QUIETS:
         for (;;) {
             Move m;
-            if (st.pick_flags & 1) {
+            if (st.pick_flags & PICK_UNSORTED) {
                 m = list[st.pick_cursor] & 0xffff;
                 if (m) ++st.pick_cursor;
             } else {
@@ -121,39 +122,39 @@ Move next_move() {
             if (m == st.killers[0] || m == st.killers[1]) continue;
             return m;
         }
-        st.pick_stage = 6;
+        st.pick_stage = STAGE_END_LOSING;
         [[fallthrough]];
-    case 6:
+    case STAGE_END_LOSING:
         list[st.quiet_start] = 0;
         st.pick_cursor = 0;
-        st.pick_stage = 7;
+        st.pick_stage = STAGE_LOSING_CAPTURES;
         [[fallthrough]];
-    case 7:
+    case STAGE_LOSING_CAPTURES:
         return pick_best();
-    case 8:
+    case STAGE_EVASIONS:
         st.capture_targets = ALL_SQUARES;
         collect_evasions<Us>(list);
         score_quiets(list);
         st.pick_cursor = 0;
-        st.pick_stage = 9;
+        st.pick_stage = STAGE_SCORED_EVASIONS;
         return pick_best();
-    case 9:
+    case STAGE_SCORED_EVASIONS:
         return pick_best();
-    case 10:
+    case STAGE_FUTILE:
         collect_captures<Us>(list);
         st.pick_cursor = 0;
-        st.pick_stage = 11;
+        st.pick_stage = STAGE_FUTILE_CAPTURES;
         [[fallthrough]];
-    case 11:
+    case STAGE_FUTILE_CAPTURES:
         if (const Move m = pick_best()) return m;
-        st.pick_stage = 12;
+        st.pick_stage = STAGE_GENERATE_CHECKS;
         [[fallthrough]];
-    case 12:
+    case STAGE_GENERATE_CHECKS:
         collect_checks<Us>(list);
         st.pick_cursor = 0;
-        st.pick_stage = 13;
+        st.pick_stage = STAGE_QUIET_CHECKS;
         return pick_best();
-    case 13:
+    case STAGE_QUIET_CHECKS:
         return pick_best();
     default:
         return 0;

@@ -2,15 +2,7 @@
 #pragma once
 
 #include "board/types.h"
-
-// Picker stages the searches start from.
-enum : uint8_t {
-    STAGE_CAPTURES = 0,      // good captures, killers, quiets, losing captures
-    STAGE_QUIETS = 5,        // the stage that hands out quiet moves
-    STAGE_EVASIONS = 8,
-    STAGE_FUTILE = 10,       // captures of capture_targets, then quiet checks
-    STAGE_QUIET_CHECKS = 13,
-};
+#include "movegen/picker_constants.h"
 
 // Next move of the current record, 0 when none is left.
 template <Color Us> Move next_move();

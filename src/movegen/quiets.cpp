@@ -2,6 +2,7 @@
 #include "movegen/generators.h"
 #include "movegen/history.h"
 #include "movegen/move_writer.h"
+#include "movegen/picker_constants.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ uint32_t* write_quiets(uint32_t* list) {
     auto add = [&](int piece, Move m) {
         if constexpr (Gain) {
             const int g = gain[piece][m & 0xfff];
-            if (g >= threshold) out.add(uint32_t(g + 0x4000) << 16 | m);
+            if (g >= threshold) out.add(uint32_t(g + GAIN_KEY_BIAS) << 16 | m);
         } else {
             out.add(uint32_t(history_ratio(history[piece][move_to(m)])) << 16 | m);
         }
@@ -83,7 +84,7 @@ uint32_t* collect_quiets(uint32_t* list) {
 }
 
 // Writes the collect_quiets moves whose gain is at least gain_threshold, keyed
-// by (gain + 0x4000). Needs an evaluated record; returns the terminating 0.
+// by gain + GAIN_KEY_BIAS. Needs an evaluated record; returns the terminating 0.
 template <Color Us>
 uint32_t* collect_gain_quiets(uint32_t* list) {
     return write_quiets<Us, true>(list);

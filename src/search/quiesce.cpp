@@ -193,7 +193,7 @@ int quiesce_evasions(int alpha, int beta, int depth, SearchFlags flags) {
         for (uint32_t* p = current->moves; *p; ++p) {
             if ((*p & 0xffff) != hash_move || hash_move == 0) continue;
             if ((current->capture_targets & bit(move_to(hash_move))) || is_ep_or_promotion(hash_move))
-                *p |= 0x7fff0000;
+                *p |= key_bits(HASH_EVASION_KEY);
             break;
         }
     }

@@ -224,7 +224,7 @@ inline bool skip_quiet_move(Move m, int ext, int count, int depth, int lmp, int 
     if (ext == 0) {
         if (current->pick_stage == STAGE_QUIETS) {
             if (count > lmp && !answers_threat<Us>(m, threat)) {
-                current->pick_flags |= 1;   // the remaining quiet moves come unsorted
+                current->pick_flags |= PICK_UNSORTED;
                 return true;
             }
             if (depth >= LMR_MIN_DEPTH && count > LMR_MIN_COUNT)
