@@ -6,7 +6,7 @@
 // and the captures of pieces in capture_targets, each keyed by victim and
 // attacker. Needs an evaluated record; returns the terminating 0.
 template <Color Us>
-uint32_t* collect_captures(uint32_t* list) {
+PickEntry* collect_captures(PickEntry* list) {
     constexpr Color Them = opponent(Us);
     using G = PawnGeometry<Us>;
     constexpr int OurPawn = PAWN + Us;
@@ -83,5 +83,5 @@ uint32_t* collect_captures(uint32_t* list) {
     return out.finish();
 }
 
-template uint32_t* collect_captures<White>(uint32_t*);
-template uint32_t* collect_captures<Black>(uint32_t*);
+template PickEntry* collect_captures<White>(PickEntry*);
+template PickEntry* collect_captures<Black>(PickEntry*);

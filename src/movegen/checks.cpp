@@ -8,7 +8,7 @@
 // is itself legal is left to the caller. Needs an evaluated record; returns
 // the terminating 0.
 template <Color Us>
-uint32_t* collect_checks(uint32_t* list) {
+PickEntry* collect_checks(PickEntry* list) {
     constexpr Color Them = opponent(Us);
     using G = PawnGeometry<Us>;
     constexpr int OurPawn = PAWN + Us;
@@ -86,5 +86,5 @@ uint32_t* collect_checks(uint32_t* list) {
     return out.finish();
 }
 
-template uint32_t* collect_checks<White>(uint32_t*);
-template uint32_t* collect_checks<Black>(uint32_t*);
+template PickEntry* collect_checks<White>(PickEntry*);
+template PickEntry* collect_checks<Black>(PickEntry*);

@@ -7,7 +7,7 @@
 // capture_targets; promotions are queens only. Needs an evaluated record in
 // which our king is attacked; returns the terminating 0.
 template <Color Us>
-uint32_t* collect_evasions(uint32_t* list) {
+PickEntry* collect_evasions(PickEntry* list) {
     constexpr Color Them = opponent(Us);
     using G = PawnGeometry<Us>;
     constexpr int OurPawn = PAWN + Us;
@@ -96,5 +96,5 @@ uint32_t* collect_evasions(uint32_t* list) {
     return out.finish();
 }
 
-template uint32_t* collect_evasions<White>(uint32_t*);
-template uint32_t* collect_evasions<Black>(uint32_t*);
+template PickEntry* collect_evasions<White>(PickEntry*);
+template PickEntry* collect_evasions<Black>(PickEntry*);

@@ -16,41 +16,44 @@ bool killer_playable(Move k) {
 
 }  // namespace
 
-// Selection step: swaps the greatest entry from pick_cursor on (signed, the
-// first of equals) into the cursor slot, advances the cursor and returns its
-// move; 0 without advancing at the end of the list.
+// Selection step: swaps the greatest entry from pick_cursor on (by
+// entry_order, the first of equals) into the cursor slot, advances the
+// cursor and returns its move; 0 without advancing at the end of the list.
 Move pick_best() {
     PlyState& st = *current;
-    uint32_t* list = st.moves;
+    PickEntry* list = st.moves;
     const int c = st.pick_cursor;
-    if (list[c] == 0) return 0;
+    const uint32_t first = entry_word(list[c]);
+    if (first == 0) return 0;   // LIST_END
     int best = c;
-    int32_t best_value = int32_t(list[c]);
-    for (int i = c + 1; list[i]; ++i) {
-        if (int32_t(list[i]) > best_value) {
-            best_value = int32_t(list[i]);
+    int32_t best_order = int32_t(first);
+    for (int i = c + 1;; ++i) {
+        const int32_t order = entry_order(list[i]);
+        if (order == 0) break;
+        if (order > best_order) {
+            best_order = order;
             best = i;
         }
     }
-    list[best] = list[c];
-    list[c] = uint32_t(best_value);
+    list[best] = word_entry(first);
+    list[c] = word_entry(uint32_t(best_order));
     st.pick_cursor = c + 1;
-    return uint32_t(best_value) & 0xffff;
+    return uint16_t(best_order);   // the chosen entry's move, the low half of its word
 }
 
-// ORs the killer marks or the history ratio into every quiet entry (empty
-// to-square, no en passant or promotion flag) of a 0-terminated list.
-void score_quiets(uint32_t* list) {
+// ORs the killer keys or the history ratio into the key of every quiet entry
+// (empty to-square, no en passant or promotion flag) of a list.
+void score_quiets(PickEntry* list) {
     const PlyState& st = *current;
-    for (; *list; ++list) {
-        const Move m = *list & 0xffff;
+    for (; !is_list_end(*list); ++list) {
+        const Move m = list->move;
         if (pos.board[move_to(m)] != EMPTY || is_ep_or_promotion(m)) continue;
         if (m == st.killers[0])
-            *list |= key_bits(KILLER_1_KEY);
+            add_key(*list, KILLER_1_KEY);
         else if (m == st.killers[1])
-            *list |= key_bits(KILLER_2_KEY);
+            add_key(*list, KILLER_2_KEY);
         else
-            *list |= uint32_t(history_ratio(history[pos.board[move_from(m)]][move_to(m)])) << 16;
+            add_key(*list, uint16_t(history_ratio(history[pos.board[move_from(m)]][move_to(m)])));
     }
 }
 
@@ -62,7 +65,7 @@ template <Color Us>
 Move next_move() {
     constexpr Color Them = opponent(Us);
     PlyState& st = *current;
-    uint32_t* list = st.moves;
+    PickEntry* list = st.moves;
 
     switch (st.pick_stage) {
     case STAGE_CAPTURES: {
@@ -72,10 +75,10 @@ Move next_move() {
         const int n = int(collect_captures<Us>(list) - list);
         int q = 0;
         for (int p = n - 1; p >= q;) {
-            if (see_ok<Us>(list[p] & 0xffff, GOOD_CAPTURE_MIN_SEE)) {
+            if (see_ok<Us>(list[p].move, GOOD_CAPTURE_MIN_SEE)) {
                 --p;
             } else {
-                const uint32_t t = list[q];
+                const PickEntry t = list[q];
                 list[q] = list[p];
                 list[p] = t;
                 ++q;
@@ -113,7 +116,7 @@ Move next_move() {
         for (;;) {
             Move m;
             if (st.pick_flags & PICK_UNSORTED) {
-                m = list[st.pick_cursor] & 0xffff;
+                m = list[st.pick_cursor].move;
                 if (m) ++st.pick_cursor;
             } else {
                 m = pick_best();
@@ -125,7 +128,7 @@ Move next_move() {
         st.pick_stage = STAGE_END_LOSING;
         [[fallthrough]];
     case STAGE_END_LOSING:
-        list[st.quiet_start] = 0;
+        list[st.quiet_start] = LIST_END;
         st.pick_cursor = 0;
         st.pick_stage = STAGE_LOSING_CAPTURES;
         [[fallthrough]];
@@ -168,7 +171,7 @@ Move next_move() {
 void count_quiet_tries() {
     const PlyState& st = *current;
     for (int i = st.quiet_start; i < st.pick_cursor - 1; ++i) {
-        const Move m = st.moves[i] & 0xffff;
+        const Move m = st.moves[i].move;
         history_count(history[pos.board[move_from(m)]][move_to(m)], false);
     }
 }

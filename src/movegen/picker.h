@@ -12,7 +12,7 @@ Move pick_best();
 
 // Gives the quiet entries of a list (killers first, then by history) their
 // keys; captures keep theirs.
-void score_quiets(uint32_t* list);
+void score_quiets(PickEntry* list);
 
 // At a cutoff in the quiet stage: one more try (no cutoff) in the history of
 // every quiet move handed out before the cutoff move, i.e. the entries from

@@ -11,7 +11,7 @@ namespace {
 // record's gain_threshold, keyed by that gain; otherwise every move, keyed
 // by its history ratio.
 template <Color Us, bool Gain>
-uint32_t* write_quiets(uint32_t* list) {
+PickEntry* write_quiets(PickEntry* list) {
     using G = PawnGeometry<Us>;
     constexpr int OurKing = KING + Us;
     constexpr int OurPawn = PAWN + Us;
@@ -79,18 +79,18 @@ uint32_t* write_quiets(uint32_t* list) {
 // Writes castling and the non-capturing, non-promoting moves, keyed by the
 // history ratio. Needs an evaluated record; returns the terminating 0.
 template <Color Us>
-uint32_t* collect_quiets(uint32_t* list) {
+PickEntry* collect_quiets(PickEntry* list) {
     return write_quiets<Us, false>(list);
 }
 
 // Writes the collect_quiets moves whose gain is at least gain_threshold, keyed
 // by gain + GAIN_KEY_BIAS. Needs an evaluated record; returns the terminating 0.
 template <Color Us>
-uint32_t* collect_gain_quiets(uint32_t* list) {
+PickEntry* collect_gain_quiets(PickEntry* list) {
     return write_quiets<Us, true>(list);
 }
 
-template uint32_t* collect_quiets<White>(uint32_t*);
-template uint32_t* collect_quiets<Black>(uint32_t*);
-template uint32_t* collect_gain_quiets<White>(uint32_t*);
-template uint32_t* collect_gain_quiets<Black>(uint32_t*);
+template PickEntry* collect_quiets<White>(PickEntry*);
+template PickEntry* collect_quiets<Black>(PickEntry*);
+template PickEntry* collect_gain_quiets<White>(PickEntry*);
+template PickEntry* collect_gain_quiets<Black>(PickEntry*);

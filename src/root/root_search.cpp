@@ -119,8 +119,8 @@ void build_root_moves() {
         }
 
     const int stored = n < MOVE_LIST_SIZE - 1 ? n : MOVE_LIST_SIZE - 1;
-    for (int i = 0; i < stored; ++i) root.moves[i] = list[i];
-    root.moves[stored] = 0;
+    for (int i = 0; i < stored; ++i) root.moves[i] = PickEntry{uint16_t(list[i]), 0};
+    root.moves[stored] = LIST_END;
     std::memset(root_moves, 0, sizeof root_moves);
     for (int i = 0; i < n; ++i) root_moves[i].move = list[i];
     root_move_count = n;

@@ -75,7 +75,7 @@ int search_excluded_evasions(int beta, int depth, SearchFlags flags) {
     const int eval = current->eval;
 
     // 2. Evasions.
-    const uint32_t* end = collect_evasions<Us>(current->moves);
+    const PickEntry* end = collect_evasions<Us>(current->moves);
     if (end == current->moves) return beta - 1;
 
     // 3.

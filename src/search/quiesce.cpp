@@ -183,17 +183,17 @@ int quiesce_evasions(int alpha, int beta, int depth, SearchFlags flags) {
     alpha = std::max(alpha, best);
 
     // 5. Evasions.
-    const uint32_t* end = collect_evasions<Us>(current->moves);
+    const PickEntry* end = collect_evasions<Us>(current->moves);
     if (end == current->moves) return best;
 
     // 6. Order them; a hash move worth a capture search goes first.
     const int single = end - current->moves == 1 ? QUIESCE_SINGLE_REPLY_EXTENSION : 0;
     if (!single) {
         score_quiets(current->moves);
-        for (uint32_t* p = current->moves; *p; ++p) {
-            if ((*p & 0xffff) != hash_move || hash_move == 0) continue;
+        for (PickEntry* p = current->moves; !is_list_end(*p); ++p) {
+            if (p->move != hash_move || hash_move == 0) continue;
             if ((current->capture_targets & bit(move_to(hash_move))) || is_ep_or_promotion(hash_move))
-                *p |= key_bits(HASH_EVASION_KEY);
+                add_key(*p, HASH_EVASION_KEY);
             break;
         }
     }

@@ -68,7 +68,7 @@ int search_zw_evasions(int beta, int depth, SearchFlags flags) {
     }
 
     // 7. Evasions; none means checkmate (or the floor found above).
-    const uint32_t* end = collect_evasions<Us>(current->moves);
+    const PickEntry* end = collect_evasions<Us>(current->moves);
     if (end == current->moves) return best;
     const int single = end - current->moves == 1 ? SINGLE_REPLY_EXTENSION : 0;
     int count = 0;

@@ -91,7 +91,7 @@ int search_pv(int alpha, int beta, int depth, SearchFlags flags) {
         current->capture_targets = ALL_SQUARES;
         const int mated = ply - MATE;
         alpha = std::max(alpha, mated);
-        const uint32_t* end = collect_evasions<Us>(current->moves);
+        const PickEntry* end = collect_evasions<Us>(current->moves);
         if (end == current->moves) return mated;
         if (end - current->moves == 1) single = SINGLE_REPLY_EXTENSION;
         current->pick_stage = STAGE_EVASIONS;
