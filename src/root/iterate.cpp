@@ -228,7 +228,8 @@ void iterate() {
     build_root_moves<Us>();
     if (multipv > 1) {
         std::memset(multipv_lines, 0, sizeof multipv_lines);
-        for (int i = 0; i < root_move_count && i < MAX_MULTIPV_LINES - 1; ++i) multipv_lines[i] = root_moves[i].move;
+        for (int i = 0; i < root_move_count && i < MAX_MULTIPV_LINES - 1; ++i)
+            multipv_lines[i] = {uint16_t(root_moves[i].move), 0};
     }
 
     root_best_move = root_moves[0].move;
