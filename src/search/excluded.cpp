@@ -15,7 +15,7 @@ using namespace search_detail;
 template <Color Us>
 int search_excluded(int beta, int depth, SearchFlags flags) {
 
-    // 1. Node hooks and entry tests.
+    // 1. Node hooks, the quiescence below one ply, then the entry tests.
     node_hooks();
     if (depth < ONE_PLY) return quiesce<Us>(beta - 1, beta, QUIESCE_DEPTH, flags);
     int v;
@@ -23,7 +23,7 @@ int search_excluded(int beta, int depth, SearchFlags flags) {
     const Move excluded = flags & SF_MOVE;
     const int eval = current->eval;
 
-    // 2.
+    // 2. Floor beta - 1, the picker from its first stage, the pruning limits.
     int best = beta - 1;
     current->pick_stage = STAGE_CAPTURES;
     current->pick_flags = 0;
@@ -59,7 +59,7 @@ int search_excluded(int beta, int depth, SearchFlags flags) {
         child_bit = SF_SKIP_NULL;
     }
 
-    // 5.
+    // 5. No other move reached beta.
     return best;
 }
 
@@ -67,18 +67,18 @@ int search_excluded(int beta, int depth, SearchFlags flags) {
 // capture_targets the caller left, minus the move in SF_MOVE.
 template <Color Us>
 int search_excluded_evasions(int beta, int depth, SearchFlags flags) {
-    // 1. Entry tests.
+    // 1. The evasion quiescence below one ply, then the entry tests.
     if (depth < ONE_PLY) return quiesce_evasions<Us>(beta - 1, beta, QUIESCE_DEPTH, flags);
     int v;
     if (zw_entry_ends(beta, flags, &v)) return v;
     const Move excluded = flags & SF_MOVE;
     const int eval = current->eval;
 
-    // 2. Evasions.
+    // 2. Evasions; with none, no other move reaches beta.
     const PickEntry* end = collect_evasions<Us>(current->moves);
     if (end == current->moves) return beta - 1;
 
-    // 3.
+    // 3. Floor beta - 1, the pruning limits, the evasions keyed afresh.
     int best = beta - 1;
     const int lmp = late_move_limit(depth);
     const Move reverse = reverse_move(beta > 0);
@@ -109,7 +109,7 @@ int search_excluded_evasions(int beta, int depth, SearchFlags flags) {
         child_bit = SF_SKIP_NULL;
     }
 
-    // 5.
+    // 5. No other move reached beta.
     return best;
 }
 

@@ -62,30 +62,33 @@ int quiesce(int alpha, int beta, int depth, SearchFlags flags) {
     if (current_ply() >= PLY_GUARD) return static_eval();
     if (is_draw_on_entry()) return 0;
 
-    // 2.-3.
+    // 2. Evaluate unless the parent already did.
     if (flags & SF_EVALUATE) evaluate_position();
+
+    // 3. In check: the evasion quiescence takes the node over.
     if (in_check<Us>()) return quiesce_evasions<Us>(alpha, beta, depth, SF_PROBE);
     const int eval = current->eval;
 
-    // 4. Stand pat.
+    // 4. Stand pat: the side to move need not capture at all.
     int best = eval + STAND_PAT_BONUS;
     if (best > alpha) {
         if (best >= beta) return best;
         alpha = best;
     }
-    int wins = 0;
 
-    // 6. Hash probe.
+    // 5. Hash probe.
     Move hash_move = 0;
     int v;
     if ((flags & SF_PROBE) && quiesce_probe(alpha, beta, &hash_move, &v)) return v;
 
-    // 7. Capture-target ladder over the opponent's pieces.
+    // 6. Capture-target ladder over the opponent's pieces.
     current->capture_targets = pos.bb[Them];
     best = capture_ladder<Us>(eval, alpha, best);
 
-    // 8. The hash move. A zero-window node whose best move is no longer a
-    // capture worth trying gives up at once.
+    // 7. The hash move. A zero-window node whose best move is no longer a
+    // capture worth trying gives up at once. wins counts the searched
+    // captures of a piece worth more than the capturing one.
+    int wins = 0;
     if (hash_move) {
         if (!(current->capture_targets & bit(move_to(hash_move))) && !is_ep_or_promotion(hash_move) &&
             alpha >= beta - 1)
@@ -99,7 +102,7 @@ int quiesce(int alpha, int beta, int depth, SearchFlags flags) {
         }
     }
 
-    // 9. Captures and promotions that do not lose the exchange.
+    // 8. Captures and promotions that do not lose the exchange.
     collect_captures<Us>(current->moves);
     current->pick_cursor = 0;
     Move m;
@@ -112,13 +115,11 @@ int quiesce(int alpha, int beta, int depth, SearchFlags flags) {
         if (raise_by(m, v, best, alpha, beta)) return v;
     }
 
-    // 10. Quiet checks two plies past the horizon, or four when close to alpha.
+    // 9. Quiet checks two plies past the horizon, or four when close to alpha.
+    // The reverse move is skipped while the running alpha is not negative.
     if (depth >= QUIET_CHECK_MIN_DEPTH ||
         (depth >= QUIET_CHECK_NEAR_ALPHA_MIN_DEPTH && eval + QUIET_CHECK_NEAR_ALPHA_MARGIN >= alpha)) {
-        // The reverse move is skipped while the running alpha is not negative.
         const Move reverse = reverse_move(true);
-
-        // 11. Quiet checks.
         collect_checks<Us>(current->moves);
         current->pick_cursor = 0;
         while ((m = pick_best()) != 0) {
@@ -129,8 +130,9 @@ int quiesce(int alpha, int beta, int depth, SearchFlags flags) {
             if (raise_by(m, v, best, alpha, beta)) return v;
         }
 
-        // 12. With nothing won yet and nothing hanging, up to three quiet moves
-        // whose learned gain could lift the node above alpha.
+        // 10. Gain moves: with nothing won yet and nothing hanging, up to
+        // MAX_GAIN_MOVES quiet moves whose learned gain could lift the node
+        // above alpha.
         if (wins == 0 && eval + GAIN_MOVES_MARGIN >= alpha && !(current->threatened & pos.bb[Us]) &&
             !(king_blockers<Us>() & pos.bb[Them] & ~pos.bb[PAWN + Them]) && !their_pawn_may_promote<Us>()) {
             current->gain_threshold = alpha - eval + GAIN_THRESHOLD_MARGIN;
@@ -149,7 +151,7 @@ int quiesce(int alpha, int beta, int depth, SearchFlags flags) {
         }
     }
 
-    // 13.
+    // 11. No move reached beta: the best value, stored as an upper bound.
     tt_store_upper(best, QUIESCE_HASH_DEPTH);
     return best;
 }
@@ -169,7 +171,7 @@ int quiesce_evasions(int alpha, int beta, int depth, SearchFlags flags) {
     int v;
     if ((flags & SF_PROBE) && quiesce_probe(alpha, beta, &hash_move, &v)) return v;
 
-    // 3.
+    // 3. Evaluate unless the parent already did.
     if (flags & SF_EVALUATE) evaluate_position();
     const int eval = current->eval;
 
@@ -226,7 +228,7 @@ int quiesce_evasions(int alpha, int beta, int depth, SearchFlags flags) {
         if (v >= beta) return v;
     }
 
-    // 8.
+    // 8. No move reached beta: the best value, stored nowhere.
     return best;
 }
 

@@ -25,7 +25,7 @@ template <Color Us>
 int search_zw_evasions(int beta, int depth, SearchFlags flags) {
     constexpr Color Them = opponent(Us);
 
-    // 1. Entry tests.
+    // 1. The evasion quiescence below one ply, then the entry tests.
     if (depth < ONE_PLY) return quiesce_evasions<Us>(beta - 1, beta, QUIESCE_DEPTH, flags);
     int v;
     if (zw_entry_ends(beta, flags, &v)) return v;
@@ -48,14 +48,14 @@ int search_zw_evasions(int beta, int depth, SearchFlags flags) {
         if (e.lower_depth >= depth - HASH_DEPTH_SLACK && e.lower_score > -MATE) low_bound = e.lower_score;
     }
 
-    // 3. Child bit.
+    // 3. A node expected to fail high lets its first child skip the null move.
     SearchFlags child_bit = low_bound >= beta ? SF_SKIP_NULL : (flags & SF_SKIP_NULL);
 
     // 4. A deep enough lower bound raises the fail-soft floor.
     int best = current_ply() - MATE;
     if (low_depth >= depth && low_bound > -MATE_BOUND) best = std::min(beta - 1, std::max(low_bound, best));
 
-    // 5.
+    // 5. Evaluate unless the parent already did.
     if (flags & SF_EVALUATE) evaluate_position();
     const int eval = current->eval;
 
@@ -122,7 +122,7 @@ int search_zw_evasions(int beta, int depth, SearchFlags flags) {
         child_bit = SF_SKIP_NULL;
     }
 
-    // 10.
+    // 10. Fail low: the best value as an upper bound.
     tt_store_upper(best, depth);
     return best;
 }

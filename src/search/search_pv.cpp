@@ -30,7 +30,7 @@ int search_pv(int alpha, int beta, int depth, SearchFlags flags) {
     if (is_draw_on_entry()) return 0;
     const int alpha0 = alpha;
 
-    // 2.
+    // 2. No best move and no hash move yet.
     current->best_move = 0;
     Move hash_move = 0;
     int hash_score = -MATE;
@@ -67,7 +67,8 @@ int search_pv(int alpha, int beta, int depth, SearchFlags flags) {
         }
     }
 
-    // 5.
+    // 5. Evaluation: the picker and the legality filter need the node's
+    // attack sets.
     evaluate_position();
 
     // 6. Internal iterative deepening, unless the hash move is fresh and good.
@@ -205,7 +206,8 @@ int search_pv(int alpha, int beta, int depth, SearchFlags flags) {
         return 0;
     }
 
-    // 11.
+    // 11. The result: an upper bound in the main table; when alpha rose, also
+    // a lower bound with its move there and the exact score in the PV table.
     tt_store_upper(alpha, depth);
     if (alpha > alpha0) {
         const Move bm = Move(current->best_move);

@@ -42,13 +42,13 @@ template <Color Us>
 int search_zw(int beta, int depth, SearchFlags flags) {
     constexpr Color Them = opponent(Us);
 
-    // 1. Node hooks, then the entry tests.
+    // 1. Node hooks, the quiescence below one ply, then the entry tests.
     node_hooks();
     if (depth < ONE_PLY) return quiesce<Us>(beta - 1, beta, QUIESCE_DEPTH, flags);
     int v;
     if (zw_entry_ends(beta, flags, &v)) return v;
 
-    // 2. A move handed down by the caller is tried first.
+    // 2. A move handed down by the caller is tried first; no bounds known yet.
     Move hash_move = flags & SF_MOVE;
     current->best_move = hash_move;
     int low_score = -MATE, low_depth = -1;
@@ -93,7 +93,8 @@ int search_zw(int beta, int depth, SearchFlags flags) {
         return std::max(eval + RAZOR_MARGIN, v);
     }
 
-    // 9. Null move: pass and see whether beta still holds four plies shallower.
+    // 9. Null move: pass and see whether beta still holds NULL_MOVE_REDUCTION
+    // shallower.
     Bitboard threat = 0;
     if (depth >= NULL_MOVE_MIN_DEPTH && eval + NULL_MOVE_EVAL_MARGIN >= beta && !(flags & SF_SKIP_NULL) &&
         beta > -MATE_BOUND && (pos.bb[Us] & ~pos.bb[PAWN + Us] & ~pos.bb[KING + Us]) &&
@@ -127,7 +128,7 @@ int search_zw(int beta, int depth, SearchFlags flags) {
         }
     }
 
-    // 11.
+    // 11. Fail-soft floor: mated here unless a move helps.
     int best = current_ply() - MATE;
     int count = 0;
     int futile = 0;
@@ -151,7 +152,8 @@ int search_zw(int beta, int depth, SearchFlags flags) {
         child_bit = SF_SKIP_NULL;
     }
 
-    // 13. Loop preparation.
+    // 13. Loop preparation: the picker from its first stage, the reverse
+    // move, the late-move limit.
     current->pick_stage = STAGE_CAPTURES;
     current->pick_flags = 0;
     const Move reverse = reverse_move(beta > 0);
@@ -197,12 +199,16 @@ int search_zw(int beta, int depth, SearchFlags flags) {
         tt_store_lower(0, 0, ANY_DEPTH);
         return 0;
     }
-    // The listed moves, searched together with the processes that join.
+    // 18. Split point: the listed moves, searched together with the
+    // processes that join.
     if (sp) {
         const SplitResult r = joint_search<Us>(*sp, best);
         if (r.move) return zw_cutoff(r.move, r.score, beta, depth, flags, hash_move, true);
         best = r.score;
     }
+
+    // 19. Fail low: clamped to beta - 1 from ZW_CLAMP_MIN_DEPTH on and stored
+    // as an upper bound.
     if (depth >= ZW_CLAMP_MIN_DEPTH && best < beta - 1) best = beta - 1;
     tt_store_upper(best, depth);
     return best;
