@@ -41,6 +41,11 @@ constexpr int INSTANT_DEPTH_SLACK = 8;
 constexpr int INSTANT_SINGULAR_MARGIN = 10;
 constexpr int INSTANT_WIDE_SINGULAR_MARGIN = 20;
 
+// The pending currmove line is printed once a search has run
+// CURRMOVE_REPORT_AFTER, and then at most every CURRMOVE_REPORT_INTERVAL.
+constexpr int CURRMOVE_REPORT_AFTER = 5000;
+constexpr int CURRMOVE_REPORT_INTERVAL = 1000;
+
 // Clock allocation. Without movestogo the clock is spread over
 // MAX_MOVES_TO_GO moves, and never over more; half the clock, at most
 // CLOCK_RESERVE_MAX, stays in reserve; the hard limit is a

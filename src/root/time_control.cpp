@@ -132,7 +132,7 @@ void check_input(int in_tree) {
 
     const uint64_t tick = tick_ms();
     const int64_t elapsed = int64_t(tick - start_tick);
-    if (verbose == 1 && elapsed > 5000 && tick - last_report_tick > 1000) {
+    if (verbose == 1 && elapsed > CURRMOVE_REPORT_AFTER && tick - last_report_tick > CURRMOVE_REPORT_INTERVAL) {
         last_report_tick = tick;
         if (pending_report[0]) {
             print_line("%s", pending_report);
