@@ -2,8 +2,10 @@
 // piece codes, moves, the packed two-phase score and the per-ply record.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 using Bitboard = uint64_t;
 using Square = int;        // 0..63, a1 = 0, h1 = 7, h8 = 63
@@ -131,6 +133,39 @@ inline int popcount(Bitboard b) {
         return popcount_sw(b);
 }
 
+// One entry of a move list: a move and its ordering key. In memory it is the
+// 32-bit word key << 16 | move, which is how the lists travel between
+// processes, and entries are ordered as that word taken signed: by key (a
+// key from 0x8000 on counts as negative), then by move. A 0 word ends a list.
+struct PickEntry {
+    uint16_t move;
+    uint16_t key;
+};
+static_assert(sizeof(PickEntry) == 4 && offsetof(PickEntry, move) == 0 && offsetof(PickEntry, key) == 2,
+              "a move-list entry is the 32-bit word key << 16 | move");
+static_assert(std::endian::native == std::endian::little, "the move is the low half of the entry word");
+
+constexpr PickEntry LIST_END = {0, 0};
+// The entry as its word, and the entry of a word.
+inline uint32_t entry_word(const PickEntry& e) {
+    uint32_t w;
+    std::memcpy(&w, &e, sizeof w);
+    return w;
+}
+inline PickEntry word_entry(uint32_t w) {
+    PickEntry e;
+    std::memcpy(&e, &w, sizeof e);
+    return e;
+}
+// What pick_best compares: the word, signed.
+inline int32_t entry_order(const PickEntry& e) { return int32_t(entry_word(e)); }
+inline bool is_list_end(const PickEntry& e) { return entry_word(e) == 0; }
+// ORs key bits into the entry's key.
+inline void add_key(PickEntry& e, uint16_t key) {
+    const uint32_t w = entry_word(e) | uint32_t(key) << 16;
+    std::memcpy(&e, &w, sizeof e);
+}
+
 constexpr int MAX_PLY = 128;
 constexpr int MOVE_LIST_SIZE = 230;      // entries of a PlyState move list, terminator included
 constexpr int MOVE_LIST_LIMIT = 229;     // generators stop before overflowing the list
@@ -171,7 +206,7 @@ struct PlyState {
     int32_t quiet_start;           // index into moves
     int32_t pick_cursor;           // index into moves
     uint32_t reserved[2];
-    uint32_t moves[MOVE_LIST_SIZE];
+    PickEntry moves[MOVE_LIST_SIZE];
     uint8_t padding[32];
 };
 static_assert(sizeof(PlyState) == 1600, "PlyState is copied between processes as 1600 bytes");

@@ -68,7 +68,7 @@ constexpr int BENCH_COUNT = int(sizeof BENCH_POSITIONS / sizeof BENCH_POSITIONS[
 
 // Limits of a "go depth" without any clock, and the process marked busy.
 void start_search(int depth) {
-    max_depth = 2 * depth + 2 < 128 ? 2 * depth + 2 : LARGEST_DEPTH_LIMIT;
+    max_depth = 2 * depth + 2 < NO_DEPTH ? 2 * depth + 2 : LARGEST_DEPTH_LIMIT;
     infinite = 1;
     movetime_mode = 0;
     search_moves_active = 0;

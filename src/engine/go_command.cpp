@@ -20,12 +20,12 @@ namespace {
 constexpr int MAX_GO_DEPTH = 63;   // plies; deeper limits behave the same
 
 // A depth limit in plies as max_depth: the iterations run up to 2 * plies
-// half-plies. The largest limit stays below 128, which would mean none.
+// half-plies. The largest limit stays below NO_DEPTH, which would mean none.
 int depth_limit(long long plies) {
     if (plies < 1) plies = 1;
     if (plies > MAX_GO_DEPTH) plies = MAX_GO_DEPTH;
     const int limit = int(2 * plies + 2);
-    return limit < 128 ? limit : LARGEST_DEPTH_LIMIT;
+    return limit < NO_DEPTH ? limit : LARGEST_DEPTH_LIMIT;
 }
 
 bool is_number(const char* text) {
@@ -113,7 +113,7 @@ void go_command() {
     report_best_move();
     check_hash_tables();
     await_children();
-    max_depth = 128;
+    max_depth = NO_DEPTH;
     infinite = 1;
     movetime_mode = 0;
     search_moves_active = 0;

@@ -155,7 +155,6 @@ void first_move_line(Move first, char* out) {
 }
 
 constexpr int LINE_TEXT_SIZE = PV_MAX * 6 + 8;
-constexpr int CPU_TIME_UNSET = 0x1fffffff;
 
 // The final lines of the last search, composed when it ended, and the tick
 // of its go. Kept apart from everything later commands change.
@@ -185,11 +184,11 @@ void print_info(int depth, int alpha, int beta, int score) {
 // first depth, where they have no score yet.
 void print_multipv(int depth, int searched) {
     if (verbose == 0 || multipv <= 0) return;
-    for (int i = 0; i < multipv && i < MAX_MULTIPV_LINES && multipv_lines[i]; ++i) {
+    for (int i = 0; i < multipv && i < MAX_MULTIPV_LINES && multipv_lines[i].move; ++i) {
         const int line_depth = i > searched ? depth - 1 : depth;
         if (line_depth < 1) break;
-        const Move m = multipv_lines[i] & 0xffff;
-        const int score = int16_t(multipv_lines[i] >> 16);
+        const Move m = multipv_lines[i].move;
+        const int score = multipv_lines[i].score;
         pv_limit = PV_MAX - 1;
         pv_length = 0;
         std::memset(pv_moves, 0, sizeof pv_moves);

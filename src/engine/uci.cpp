@@ -350,10 +350,10 @@ void reset_engine(int clear_hash) {
     time_used = 0;
     verbose = 1;
     score_dropped = failed_low = best_changed = first_move_held = singular_level = 0;
-    max_depth = 128;
-    last_depth = 128;
-    cpu_time_increment = 0x1fffffff;
-    cpu_time_clock = 0x1fffffff;
+    max_depth = NO_DEPTH;
+    last_depth = NO_DEPTH;
+    cpu_time_increment = CPU_TIME_UNSET;
+    cpu_time_clock = CPU_TIME_UNSET;
     node_limit = 0;
     mate_limit = 0;
     reset_pending = 0;

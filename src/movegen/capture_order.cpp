@@ -1,4 +1,5 @@
 #include "movegen/generators.h"
+#include "movegen/picker_constants.h"
 
 uint32_t capture_order[16][16];
 
@@ -14,5 +15,5 @@ constexpr int ATTACKER_RANK[16] = {0, 0, 6, 6, 5, 5, 4, 4, 4, 4, 3, 3, 2, 2, 7, 
 void build_capture_order() {
     for (int a = 0; a < 16; ++a)
         for (int v = 0; v < 16; ++v)
-            capture_order[a][v] = uint32_t(VICTIM_CLASS[v] * 8 + ATTACKER_RANK[a]) << 24;
+            capture_order[a][v] = uint32_t(VICTIM_CLASS[v] * ATTACKER_RANKS + ATTACKER_RANK[a]) << CAPTURE_KEY_SHIFT;
 }

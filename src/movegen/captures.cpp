@@ -1,16 +1,16 @@
 #include "movegen/generators.h"
 #include "movegen/move_writer.h"
+#include "movegen/picker_constants.h"
 
 // Writes en passant captures, queen promotions, checking knight promotions
 // and the captures of pieces in capture_targets, each keyed by victim and
 // attacker. Needs an evaluated record; returns the terminating 0.
 template <Color Us>
-uint32_t* collect_captures(uint32_t* list) {
+PickEntry* collect_captures(PickEntry* list) {
     constexpr Color Them = opponent(Us);
     using G = PawnGeometry<Us>;
     constexpr int OurPawn = PAWN + Us;
     constexpr int TheirPawn = PAWN + Them;
-    constexpr uint32_t QUEEN_PROMO_KEY = 0x21000000;
 
     const PlyState& st = *current;
     MoveWriter out(list);
@@ -34,18 +34,19 @@ uint32_t* collect_captures(uint32_t* list) {
         const Square s = pop_lsb(b);
         const Square to = s + G::Up;
         if (occ & bit(to)) continue;
-        out.add(QUEEN_PROMO_KEY | make_move_value(s, to, FLAG_PROMO_Q));
+        out.add(key_bits(QUEEN_PROMOTION_KEY) | make_move_value(s, to, FLAG_PROMO_Q));
         if (knight_attacks[to] & enemy_king) out.add(make_move_value(s, to, FLAG_PROMO_N));
     }
 
-    // 3. Capture-promotions, toward the h-file first. The queen's key byte is
-    // 0x21 OR-ed into the victim's row-0 key, so a captured queen adds nothing.
+    // 3. Capture-promotions, toward the h-file first. The queen promotion's
+    // key byte is OR-ed into the victim's row-0 key, so a captured queen adds
+    // nothing.
     auto capture_promotions = [&](Bitboard to_set, int step) {
         for (Bitboard b = to_set & targets; b;) {
             const Square to = pop_lsb(b);
             const Square from = to - step;
             const int victim = pos.board[to];
-            out.add((victim_key(victim) | QUEEN_PROMO_KEY) | make_move_value(from, to, FLAG_PROMO_Q));
+            out.add((victim_key(victim) | key_bits(QUEEN_PROMOTION_KEY)) | make_move_value(from, to, FLAG_PROMO_Q));
             if (knight_attacks[to] & enemy_king)
                 out.add(capture_order[OurPawn][victim] | make_move_value(from, to, FLAG_PROMO_N));
         }
@@ -82,5 +83,5 @@ uint32_t* collect_captures(uint32_t* list) {
     return out.finish();
 }
 
-template uint32_t* collect_captures<White>(uint32_t*);
-template uint32_t* collect_captures<Black>(uint32_t*);
+template PickEntry* collect_captures<White>(PickEntry*);
+template PickEntry* collect_captures<Black>(PickEntry*);

@@ -1,5 +1,6 @@
 #include "movegen/generators.h"
 #include "movegen/move_writer.h"
+#include "movegen/picker_constants.h"
 
 // Writes the checking moves that collect_captures leaves out: non-captures
 // and captures of pieces outside capture_targets, discovered checks first.
@@ -7,11 +8,10 @@
 // is itself legal is left to the caller. Needs an evaluated record; returns
 // the terminating 0.
 template <Color Us>
-uint32_t* collect_checks(uint32_t* list) {
+PickEntry* collect_checks(PickEntry* list) {
     constexpr Color Them = opponent(Us);
     using G = PawnGeometry<Us>;
     constexpr int OurPawn = PAWN + Us;
-    constexpr uint32_t DISCOVERY_KEY = 0x40000000;
 
     const PlyState& st = *current;
     MoveWriter out(list);
@@ -41,7 +41,7 @@ uint32_t* collect_checks(uint32_t* list) {
         }
         for (Bitboard b = to_set & allowed & ~line[k][s]; b;) {
             const Square to = pop_lsb(b);
-            out.add((DISCOVERY_KEY + victim_key(pos.board[to])) | make_move_value(s, to));
+            out.add((key_bits(DISCOVERED_CHECK_KEY) + victim_key(pos.board[to])) | make_move_value(s, to));
         }
     }
 
@@ -86,5 +86,5 @@ uint32_t* collect_checks(uint32_t* list) {
     return out.finish();
 }
 
-template uint32_t* collect_checks<White>(uint32_t*);
-template uint32_t* collect_checks<Black>(uint32_t*);
+template PickEntry* collect_checks<White>(PickEntry*);
+template PickEntry* collect_checks<Black>(PickEntry*);

@@ -1,16 +1,16 @@
 #include "movegen/generators.h"
 #include "movegen/move_writer.h"
+#include "movegen/picker_constants.h"
 
 // Writes the answers to a check on our king: king moves, and against a single
 // checker its capture and the blocks. Captures and quiet moves are limited by
 // capture_targets; promotions are queens only. Needs an evaluated record in
 // which our king is attacked; returns the terminating 0.
 template <Color Us>
-uint32_t* collect_evasions(uint32_t* list) {
+PickEntry* collect_evasions(PickEntry* list) {
     constexpr Color Them = opponent(Us);
     using G = PawnGeometry<Us>;
     constexpr int OurPawn = PAWN + Us;
-    constexpr uint32_t QUEEN_PROMO_KEY = 0x21000000;
 
     const PlyState& st = *current;
     MoveWriter out(list);
@@ -63,7 +63,7 @@ uint32_t* collect_evasions(uint32_t* list) {
     for (Bitboard b = pawn_attacks[Them][c] & pawns; b;) {
         const Square s = pop_lsb(b);
         if (bit(c) & G::RANK8)
-            out.add((victim_key(victim) | QUEEN_PROMO_KEY) | make_move_value(s, c, FLAG_PROMO_Q));
+            out.add((victim_key(victim) | key_bits(QUEEN_PROMOTION_KEY)) | make_move_value(s, c, FLAG_PROMO_Q));
         else if (targets & bit(c))
             out.add(capture_order[OurPawn][victim] | make_move_value(s, c));
     }
@@ -78,7 +78,7 @@ uint32_t* collect_evasions(uint32_t* list) {
     for (Bitboard b = shift_by<G::Up>(pawns) & block; b;) {
         const Square to = pop_lsb(b);
         if (bit(to) & G::RANK8)
-            out.add(QUEEN_PROMO_KEY | make_move_value(to - G::Up, to, FLAG_PROMO_Q));
+            out.add(key_bits(QUEEN_PROMOTION_KEY) | make_move_value(to - G::Up, to, FLAG_PROMO_Q));
         else if (all_targets)
             out.add(make_move_value(to - G::Up, to));
     }
@@ -96,5 +96,5 @@ uint32_t* collect_evasions(uint32_t* list) {
     return out.finish();
 }
 
-template uint32_t* collect_evasions<White>(uint32_t*);
-template uint32_t* collect_evasions<Black>(uint32_t*);
+template PickEntry* collect_evasions<White>(PickEntry*);
+template PickEntry* collect_evasions<Black>(PickEntry*);

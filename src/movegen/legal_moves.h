@@ -22,7 +22,7 @@ void visit_legal_moves(Visit&& visit) {
     evaluate_position();
     PlyState& st = *current;
     const bool evading = in_check<Us>();
-    uint32_t* end;
+    PickEntry* end;
     if (evading) {
         st.capture_targets = ALL_SQUARES;
         end = collect_evasions<Us>(st.moves);
@@ -33,8 +33,8 @@ void visit_legal_moves(Visit&& visit) {
     // Outside check the generators give a knight promotion exactly when the
     // knight attacks the king from its square; in check never.
     const Bitboard enemy_king = pos.bb[KING + Them];
-    for (const uint32_t* p = st.moves; p < end; ++p) {
-        const Move m = *p & 0xffff;
+    for (const PickEntry* p = st.moves; p < end; ++p) {
+        const Move m = p->move;
         if (!is_legal<Us>(m)) continue;
         visit(m);
         if (move_flag(m) != FLAG_PROMO_Q) continue;

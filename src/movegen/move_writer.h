@@ -13,19 +13,20 @@
 // legal game reaches (a board full of queens) may have more pseudo-legal moves
 // than the list holds; the surplus is dropped.
 struct MoveWriter {
-    uint32_t* at;
-    uint32_t* end;
+    PickEntry* at;
+    PickEntry* end;
 
-    explicit MoveWriter(uint32_t* list) : at(list), end(current->moves + MOVE_LIST_LIMIT) {
+    explicit MoveWriter(PickEntry* list) : at(list), end(current->moves + MOVE_LIST_LIMIT) {
         assert(list >= current->moves && list <= end);
     }
 
-    void add(uint32_t entry) {
-        if (at < end) *at++ = entry;
+    // Appends the entry of word key << 16 | move.
+    void add(uint32_t word) {
+        if (at < end) *at++ = word_entry(word);
     }
 
-    uint32_t* finish() {
-        *at = 0;
+    PickEntry* finish() {
+        *at = LIST_END;
         return at;
     }
 };

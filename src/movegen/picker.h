@@ -2,15 +2,7 @@
 #pragma once
 
 #include "board/types.h"
-
-// Picker stages the searches start from.
-enum : uint8_t {
-    STAGE_CAPTURES = 0,      // good captures, killers, quiets, losing captures
-    STAGE_QUIETS = 5,        // the stage that hands out quiet moves
-    STAGE_EVASIONS = 8,
-    STAGE_FUTILE = 10,       // captures of capture_targets, then quiet checks
-    STAGE_QUIET_CHECKS = 13,
-};
+#include "movegen/picker_constants.h"
 
 // Next move of the current record, 0 when none is left.
 template <Color Us> Move next_move();
@@ -20,7 +12,7 @@ Move pick_best();
 
 // Gives the quiet entries of a list (killers first, then by history) their
 // keys; captures keep theirs.
-void score_quiets(uint32_t* list);
+void score_quiets(PickEntry* list);
 
 // At a cutoff in the quiet stage: one more try (no cutoff) in the history of
 // every quiet move handed out before the cutoff move, i.e. the entries from

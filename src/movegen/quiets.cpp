@@ -2,6 +2,7 @@
 #include "movegen/generators.h"
 #include "movegen/history.h"
 #include "movegen/move_writer.h"
+#include "movegen/picker_constants.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ namespace {
 // record's gain_threshold, keyed by that gain; otherwise every move, keyed
 // by its history ratio.
 template <Color Us, bool Gain>
-uint32_t* write_quiets(uint32_t* list) {
+PickEntry* write_quiets(PickEntry* list) {
     using G = PawnGeometry<Us>;
     constexpr int OurKing = KING + Us;
     constexpr int OurPawn = PAWN + Us;
@@ -29,7 +30,7 @@ uint32_t* write_quiets(uint32_t* list) {
     auto add = [&](int piece, Move m) {
         if constexpr (Gain) {
             const int g = gain[piece][m & 0xfff];
-            if (g >= threshold) out.add(uint32_t(g + 0x4000) << 16 | m);
+            if (g >= threshold) out.add(uint32_t(g + GAIN_KEY_BIAS) << 16 | m);
         } else {
             out.add(uint32_t(history_ratio(history[piece][move_to(m)])) << 16 | m);
         }
@@ -78,18 +79,18 @@ uint32_t* write_quiets(uint32_t* list) {
 // Writes castling and the non-capturing, non-promoting moves, keyed by the
 // history ratio. Needs an evaluated record; returns the terminating 0.
 template <Color Us>
-uint32_t* collect_quiets(uint32_t* list) {
+PickEntry* collect_quiets(PickEntry* list) {
     return write_quiets<Us, false>(list);
 }
 
 // Writes the collect_quiets moves whose gain is at least gain_threshold, keyed
-// by (gain + 0x4000). Needs an evaluated record; returns the terminating 0.
+// by gain + GAIN_KEY_BIAS. Needs an evaluated record; returns the terminating 0.
 template <Color Us>
-uint32_t* collect_gain_quiets(uint32_t* list) {
+PickEntry* collect_gain_quiets(PickEntry* list) {
     return write_quiets<Us, true>(list);
 }
 
-template uint32_t* collect_quiets<White>(uint32_t*);
-template uint32_t* collect_quiets<Black>(uint32_t*);
-template uint32_t* collect_gain_quiets<White>(uint32_t*);
-template uint32_t* collect_gain_quiets<Black>(uint32_t*);
+template PickEntry* collect_quiets<White>(PickEntry*);
+template PickEntry* collect_quiets<Black>(PickEntry*);
+template PickEntry* collect_gain_quiets<White>(PickEntry*);
+template PickEntry* collect_gain_quiets<Black>(PickEntry*);

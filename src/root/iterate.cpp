@@ -12,10 +12,12 @@
 #include "engine/uci.h"
 #include "eval/evaluate.h"
 #include "platform/clock.h"
+#include "root/root_constants.h"
 #include "root/root_search.h"
 #include "root/time_control.h"
 #include "search/conventions.h"
 #include "search/search.h"
+#include "search/search_constants.h"
 #include "search/tt.h"
 #include "smp/shared_area.h"
 
@@ -25,12 +27,11 @@ int root_best_bound;
 int finished_depth;
 uint32_t settled_move;
 int previous_score;
-int last_depth = 128;
+int last_depth = NO_DEPTH;
 int time_used;
 jmp_buf abort_context;
 
 namespace {
-
 
 int elapsed_since_go() {
     const uint64_t ms = tick_ms() - start_tick;
@@ -61,7 +62,7 @@ void settle(int depth_plies) {
 bool waits_for_stop() { return search_is_unlimited(); }
 
 bool mate_found(int score) {
-    return mate_limit > 0 && score > MATE_BOUND && (32761 - score) / 2 <= mate_limit;
+    return mate_limit > 0 && score > MATE_BOUND && (MATE + 1 - score) / 2 <= mate_limit;
 }
 
 // A go whose depth limit was cut to the largest one (63 plies or more) also
@@ -70,7 +71,7 @@ bool mate_found(int score) {
 // plies). Deeper iterations would only confirm it, and in such positions
 // their cost doubles with every ply, so the limit would never be reached.
 bool mate_within_horizon(int score, int depth) {
-    if (max_depth != LARGEST_DEPTH_LIMIT || (depth < 14 && !input_is_console)) return false;
+    if (max_depth != LARGEST_DEPTH_LIMIT || (depth < ROOT_LINES_MIN_DEPTH && !input_is_console)) return false;
     const int plies = score > MATE_BOUND ? MATE - score : score < -MATE_BOUND ? MATE + score : MATE;
     return plies <= depth / 2;
 }
@@ -79,10 +80,10 @@ bool mate_within_horizon(int score, int depth) {
 // iteration's score. A fail high also deepens the re-search by one ply.
 template <Color Us>
 int aspiration_search(int& depth) {
-    int delta = 16;
-    int alpha = previous_score - 16;
-    int beta = previous_score + 16;
-    while (delta < 512) {
+    int delta = ASPIRATION_WINDOW;
+    int alpha = previous_score - ASPIRATION_WINDOW;
+    int beta = previous_score + ASPIRATION_WINDOW;
+    while (delta < ASPIRATION_MAX_DELTA) {
         const int score = root_search<Us>(alpha, beta, depth);
         if (score <= alpha) {
             alpha -= delta;
@@ -97,7 +98,7 @@ int aspiration_search(int& depth) {
             singular_level = 1;
             last_depth = depth;
             time_used = elapsed_since_go();
-            if (depth + 2 < max_depth) depth += 2;
+            if (depth + ONE_PLY < max_depth) depth += ONE_PLY;
             check_input(0);
             clear_ply_records();
         } else {
@@ -118,10 +119,10 @@ int consult_pv_hash() {
     const Move first = root_moves[0].move;
     const PvEntry* bucket = pv_bucket(key);
     const PvEntry* hit = nullptr;
-    for (int i = 0; i < 4 && !hit; ++i)
+    for (int i = 0; i < BUCKET_ENTRIES && !hit; ++i)
         if (bucket[i].lock == lock && bucket[i].move == first && is_pseudo_legal<Us>(bucket[i].move))
             hit = bucket + i;
-    if (!hit || hit->depth == 0 || multipv != 1) return 2;
+    if (!hit || hit->depth == 0 || multipv != 1) return ONE_PLY;
 
     const PvEntry e = pv_read(hit);
     const int hash_depth = e.depth;
@@ -131,13 +132,13 @@ int consult_pv_hash() {
     root_best_score = hash_score;
     previous_score = hash_score;
     settle(hash_depth / 2);
-    int start_depth = 2;
+    int start_depth = ONE_PLY;
     if (pv_hash_option == 1) {
         print_info(hash_depth / 2, -MATE, MATE, hash_score);
-        start_depth = (hash_depth + 2) & ~1;
+        start_depth = (hash_depth + ONE_PLY) & ~1;
     }
 
-    if (hash_depth >= last_depth - 8 && infinite == 0) {
+    if (hash_depth >= last_depth - INSTANT_DEPTH_SLACK && infinite == 0) {
         // The previous search's time counts in full when it reached this
         // depth, and half for every ply it fell short.
         int64_t invested = time_used;
@@ -145,11 +146,14 @@ int consult_pv_hash() {
             invested = int64_t(std::pow(0.5, (last_depth - hash_depth) / 2.0) * double(time_used));
         if (invested < 0) invested = 0;
         int64_t limit = soft_limit;
-        const int margin = hash_depth / 2 < 12 ? hash_depth / 2 : 12;
-        if (others_depth >= hash_depth - margin && others_bound < hash_score - 10)
-            limit = others_bound < hash_score - 20 ? int64_t(soft_limit) * 20 / 100 : int64_t(soft_limit) * 30 / 100;
+        const int margin =
+            hash_depth / 2 < SINGULAR_MAX_VERIFY_REDUCTION ? hash_depth / 2 : SINGULAR_MAX_VERIFY_REDUCTION;
+        if (others_depth >= hash_depth - margin && others_bound < hash_score - INSTANT_SINGULAR_MARGIN)
+            limit = others_bound < hash_score - INSTANT_WIDE_SINGULAR_MARGIN
+                        ? int64_t(soft_limit) * WIDE_SINGULAR_TIME_PERCENT / 100
+                        : int64_t(soft_limit) * SINGULAR_TIME_PERCENT / 100;
         if (invested >= limit) {
-            last_depth = 128;
+            last_depth = NO_DEPTH;
             time_used = 0;
             finish_search(false);
             return 0;
@@ -163,10 +167,10 @@ int consult_pv_hash() {
 template <Color Us>
 [[gnu::noinline]] void search_root() {
     if (infinite == 0 && root_move_count == 1) {
-        last_depth = 128;   // also when the short search below is abandoned
-        const int score = root_search<Us>(-MATE, MATE, 4);
-        print_info(6, -MATE, MATE, score);
-        settle(6);
+        last_depth = NO_DEPTH;   // also when the short search below is abandoned
+        const int score = root_search<Us>(-MATE, MATE, SINGLE_MOVE_DEPTH);
+        print_info(SINGLE_MOVE_SHOWN_PLIES, -MATE, MATE, score);
+        settle(SINGLE_MOVE_SHOWN_PLIES);
         finish_search(false);
         return;
     }
@@ -176,7 +180,7 @@ template <Color Us>
     const int start_depth = consult_pv_hash<Us>();
     if (start_depth == 0) return;
 
-    for (int depth = start_depth; depth < max_depth; depth += 2) {
+    for (int depth = start_depth; depth < max_depth; depth += ONE_PLY) {
         clear_ply_records();
         failed_low = 0;
         first_move_held = 1;
@@ -186,14 +190,14 @@ template <Color Us>
         int score;
         if (multipv > 1)
             score = multipv_root_search<Us>(depth);
-        else if (depth / 2 < 7)
+        else if (depth / 2 < ASPIRATION_MIN_PLIES)
             score = root_search<Us>(-MATE, MATE, depth);
         else
             score = aspiration_search<Us>(depth);
 
         last_depth = depth;
         settle(depth / 2);
-        score_dropped = score < previous_score - 50;
+        score_dropped = score < previous_score - SCORE_DROP_MARGIN;
         previous_score = score;
         time_used = elapsed_since_go();
         check_input(0);
@@ -224,7 +228,8 @@ void iterate() {
     build_root_moves<Us>();
     if (multipv > 1) {
         std::memset(multipv_lines, 0, sizeof multipv_lines);
-        for (int i = 0; i < root_move_count && i < MAX_MULTIPV_LINES - 1; ++i) multipv_lines[i] = root_moves[i].move;
+        for (int i = 0; i < root_move_count && i < MAX_MULTIPV_LINES - 1; ++i)
+            multipv_lines[i] = {uint16_t(root_moves[i].move), 0};
     }
 
     root_best_move = root_moves[0].move;

@@ -14,7 +14,7 @@ constexpr int NO_SCORE = -32768;
 extern int finished_depth;
 extern uint32_t settled_move;
 extern int previous_score;
-extern int last_depth;       // depth of the last finished (or failed-high) iteration, 128 = none
+extern int last_depth;       // depth of the last finished (or failed-high) iteration, NO_DEPTH = none
 extern int time_used;        // ms from go to the end of that iteration
 extern jmp_buf abort_context;
 

@@ -18,15 +18,16 @@
 #include "movegen/picker.h"
 #include "platform/output.h"
 #include "root/iterate.h"
+#include "root/root_constants.h"
 #include "root/time_control.h"
 #include "search/search.h"
+#include "search/search_constants.h"
 #include "search/tt.h"
 
 int root_move_count;
 RootMove root_moves[MAX_ROOT_MOVES + 1];
 
 namespace {
-
 
 bool search_move_allowed(Move m) {
     for (int i = 0; i < search_move_count; ++i)
@@ -46,7 +47,7 @@ bool root_is_draw() {
 }
 
 // Stable selection by order key, highest first; then the keys restart with
-// 2 for the new first move.
+// ROOT_ORDER_FIRST for the new first move.
 void order_root_moves() {
     for (int p = 0; p < root_move_count; ++p) {
         int best = p;
@@ -59,7 +60,7 @@ void order_root_moves() {
         }
     }
     for (int p = 0; p < root_move_count; ++p) root_moves[p].order = 0;
-    root_moves[0].order = 2;
+    root_moves[0].order = ROOT_ORDER_FIRST;
 }
 
 int floor_log2(int n) { return 31 - __builtin_clz(unsigned(n)); }
@@ -120,8 +121,8 @@ void build_root_moves() {
         }
 
     const int stored = n < MOVE_LIST_SIZE - 1 ? n : MOVE_LIST_SIZE - 1;
-    for (int i = 0; i < stored; ++i) root.moves[i] = list[i];
-    root.moves[stored] = 0;
+    for (int i = 0; i < stored; ++i) root.moves[i] = PickEntry{uint16_t(list[i]), 0};
+    root.moves[stored] = LIST_END;
     std::memset(root_moves, 0, sizeof root_moves);
     for (int i = 0; i < n; ++i) root_moves[i].move = list[i];
     root_move_count = n;
@@ -135,7 +136,7 @@ template <Color Us>
 int root_search(int alpha, int beta, int depth) {
     constexpr Color Them = opponent(Us);
     PlyState& root = ply_stack[0];
-    if (depth < 2) depth = 2;
+    if (depth < ONE_PLY) depth = ONE_PLY;
     if (root_moves[0].move == 0) return 0;
     if (verbose) print_line("info depth %d\n", depth / 2);
 
@@ -155,7 +156,7 @@ int root_search(int alpha, int beta, int depth) {
     }
 
     const int alpha0 = alpha;
-    const bool show_lines = depth >= 14 || input_is_console;
+    const bool show_lines = depth >= ROOT_LINES_MIN_DEPTH || input_is_console;
     int searched = 0, late = 0;
     int others_depth = 0, others_bound = 0;
     RootMove table[MAX_ROOT_MOVES + 1];
@@ -169,64 +170,65 @@ int root_search(int alpha, int beta, int depth) {
         set_pending_currmove(m, searched);
         if (m != first) ++late;
         const bool checks = gives_check<Us>(m);
-        int ext = checks ? 2 : 0;
+        int ext = checks ? PV_CHECK_EXTENSION : 0;
 
         // Singular test of the expected best move against the score of the
         // last iteration, at a reduced depth. Not against a mate score: the
         // excluded searches would become a full mate search of every other
         // move, doubling in cost with every iteration.
-        if (m == first && depth >= 12 && prev <= MATE_BOUND && prev >= -MATE_BOUND) {
-            const int sd = depth - (depth / 2 < 12 ? depth / 2 : 12);
-            if (prev > alpha && depth - 2 >= sd) {
-                const int b1 = prev - (depth / 2 < 16 ? depth / 2 : 16);
+        if (m == first && depth >= PV_SINGULAR_MIN_DEPTH && prev <= MATE_BOUND && prev >= -MATE_BOUND) {
+            const int sd =
+                depth - (depth / 2 < SINGULAR_MAX_VERIFY_REDUCTION ? depth / 2 : SINGULAR_MAX_VERIFY_REDUCTION);
+            if (prev > alpha && depth - ONE_PLY >= sd) {
+                const int b1 = prev - (depth / 2 < SINGULAR_MARGIN_CAP ? depth / 2 : SINGULAR_MARGIN_CAP);
                 const int t1 = root_in_check ? search_excluded_evasions<Us>(b1, sd, first)
                                              : search_excluded<Us>(b1, sd, first);
                 if (t1 < b1) {
-                    ext = ext > 2 ? ext : 2;
+                    ext = ext > FIRST_EXTENSION ? ext : FIRST_EXTENSION;
                     singular_level = 1;
                     others_depth = sd;
                     others_bound = b1 - 1;
-                    const int b2 = prev - (depth < 32 ? depth : 32);
+                    const int b2 = prev - (depth < SINGULAR_WIDE_MARGIN_CAP ? depth : SINGULAR_WIDE_MARGIN_CAP);
                     const int t2 = root_in_check ? search_excluded_evasions<Us>(b2, sd, first)
                                                  : search_excluded<Us>(b2, sd, first);
                     if (t2 < b2) {
                         singular_level = 2;
-                        ext = 3;
+                        ext = MAX_EXTENSION;
                         others_bound = b2 - 1;
                     }
                 }
             }
         }
 
-        const int full = depth - 2 + ext;
+        const int full = depth - ONE_PLY + ext;
         int d = full;
         const bool quiet = !is_ep_or_promotion(m) && pos.board[move_to(m)] == EMPTY;
-        if (quiet && !checks && late > 3 && depth >= 6 && ext == 0) {
+        if (quiet && !checks && late > LMR_MIN_COUNT && depth >= LMR_MIN_DEPTH && ext == 0) {
             const int r = floor_log2(late);
-            d = d - r > 3 ? d - r : 3;
+            d = d - r > LMR_MIN_REDUCED_DEPTH ? d - r : LMR_MIN_REDUCED_DEPTH;
         }
 
         make_move<Us>(m);
         int v;
-        if (d > 1 && m != first)
-            v = -search_zw<Them>(-alpha, d, SearchFlags(ext + 0x70) << 16);
+        if (d >= ONE_PLY && m != first)
+            v = -search_zw<Them>(-alpha, d, ext_flags(ext) + CHILD_FLAGS);
         else
-            v = -search_pv<Them>(-beta, -alpha, d, SearchFlags(ext) << 16);
-        if (v > alpha && d > 1 && m != first) {
+            v = -search_pv<Them>(-beta, -alpha, d, ext_flags(ext));
+        if (v > alpha && d >= ONE_PLY && m != first) {
             // A challenger: it stands as the best move while its re-search
             // runs, so an abandoned search plays it.
-            root_moves[i + 1].order = 1;
+            root_moves[i + 1].order = ROOT_ORDER_AFTER_CHALLENGER;
             first_move_held = 0;
             const Move former = root_best_move;
             root_best_move = m;
-            v = -search_pv<Them>(-beta, -alpha, full, SearchFlags(ext) << 16);
+            v = -search_pv<Them>(-beta, -alpha, full, ext_flags(ext));
             if (v <= alpha) root_best_move = former;
         }
         unmake_move<Us>(m);
 
         if (v > alpha) {
             if (m != first) {
-                root_moves[i].order = searched + 3;
+                root_moves[i].order = searched + ROOT_ORDER_LEADER;
                 best_changed = 1;
             }
             root_best_move = m;
@@ -250,9 +252,9 @@ int root_search(int alpha, int beta, int depth) {
     }
 
     if (searched == 0 && !root_in_check) {
-        tt_store_upper(0, 127);
-        tt_store_lower(0, 0, 127);
-        pv_store(0, 0, 127, 0, 0);
+        tt_store_upper(0, ANY_DEPTH);
+        tt_store_lower(0, 0, ANY_DEPTH);
+        pv_store(0, 0, ANY_DEPTH, 0, 0);
         return 0;
     }
     tt_store_upper(alpha, depth);

@@ -14,7 +14,12 @@ constexpr int MAX_MULTIPV_LINES = 257;   // room for every root move and the end
 
 extern int root_move_count;
 extern RootMove root_moves[MAX_ROOT_MOVES + 1];
-extern uint32_t multipv_lines[MAX_MULTIPV_LINES];   // move | score << 16, 0 ends
+// A multi-PV line: the root move and its score; a line with move 0 ends the list.
+struct MultiPvLine {
+    uint16_t move;
+    int16_t score;
+};
+extern MultiPvLine multipv_lines[MAX_MULTIPV_LINES];
 
 // Root legality: pins and the en passant rank case, for the root record.
 template <Color Us> int root_move_is_legal(Move m);

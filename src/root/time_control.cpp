@@ -12,6 +12,7 @@
 #include "platform/input.h"
 #include "platform/output.h"
 #include "root/iterate.h"
+#include "root/root_constants.h"
 #include "smp/children.h"
 #include "smp/shared_area.h"
 
@@ -20,15 +21,15 @@ int stop_requested;
 int infinite = 1;
 int hard_limit;
 int soft_limit;
-int max_depth = 128;
+int max_depth = NO_DEPTH;
 int movetime_mode;
 uint64_t node_limit;
 int mate_limit;
 int bestmove_owed;
 uint64_t start_tick;
 uint64_t last_report_tick;
-int cpu_time_clock = 0x1fffffff;
-int cpu_time_increment = 0x1fffffff;
+int cpu_time_clock = CPU_TIME_UNSET;
+int cpu_time_increment = CPU_TIME_UNSET;
 int score_dropped;
 int failed_low;
 int best_changed;
@@ -50,16 +51,14 @@ int to_limit(int64_t v) {
     return int(v);
 }
 
-constexpr int CPU_TIME_UNSET = 0x1fffffff;
-
 }  // namespace
 
 // Turns the side to move's clock into hard_limit and soft_limit. The first
 // call after a reset also seeds the engine-kept clock of the CPUTime mode.
 void allocate_time(int time, int inc, int movestogo, int movetime) {
     if (cpu_time_clock == CPU_TIME_UNSET) {
-        cpu_time_clock = time / 10;
-        cpu_time_increment = inc / 10;
+        cpu_time_clock = time / CPU_TIME_SEED_DIVISOR;
+        cpu_time_increment = inc / CPU_TIME_SEED_DIVISOR;
     }
     int64_t t = time, i = inc;
     if (cpu_time_option == 1) {
@@ -67,23 +66,23 @@ void allocate_time(int time, int inc, int movestogo, int movetime) {
         i = cpu_time_increment;
     }
 
-    int64_t mtg = movestogo != 0 ? (movestogo - 1 > 1 ? int64_t(movestogo) - 1 : 1) : 29;
-    if (mtg > 29) mtg = 29;
+    int64_t mtg = movestogo != 0 ? (movestogo - 1 > 1 ? int64_t(movestogo) - 1 : 1) : MAX_MOVES_TO_GO;
+    if (mtg > MAX_MOVES_TO_GO) mtg = MAX_MOVES_TO_GO;
 
     // Keep a reserve of half the clock, at most a second.
-    const int64_t reserve = t / 2 < 1000 ? t / 2 : 1000;
+    const int64_t reserve = t / 2 < CLOCK_RESERVE_MAX ? t / 2 : CLOCK_RESERVE_MAX;
     t = t - reserve > 0 ? t - reserve : 0;
 
-    hard_limit = to_limit(t / 3);
+    hard_limit = to_limit(t / HARD_LIMIT_DIVISOR);
     int64_t soft = (t + mtg * i) / mtg;
     if (soft > t) soft = t;
-    if (ponder_option == 1) soft = soft * 120 / 100;
+    if (ponder_option == 1) soft = soft * PONDER_SOFT_PERCENT / 100;
     soft_limit = to_limit(soft);
 
     // With a fixed move time only the hard limit may end the search.
     if (movetime_mode == 1) {
         hard_limit = movetime;
-        soft_limit = to_limit(int64_t(movetime) * 100);
+        soft_limit = to_limit(int64_t(movetime) * MOVETIME_SOFT_FACTOR);
     }
 }
 
@@ -94,18 +93,18 @@ int time_is_up(int64_t elapsed, int in_tree) {
     if (infinite == 1) return 0;
     if (elapsed > hard_limit) return 1;
     if (in_tree == 1) return 0;
-    if (2 * elapsed > hard_limit && movetime_mode == 0) return 1;
+    if (ITERATION_HARD_DIVISOR * elapsed > hard_limit && movetime_mode == 0) return 1;
     if (score_dropped) return 0;
     const int64_t soft = soft_limit;
     if (elapsed > soft) return 1;
     if (best_changed || failed_low) return 0;
-    if (100 * elapsed > 70 * soft) return 1;
+    if (100 * elapsed > STABLE_TIME_PERCENT * soft) return 1;
     if (first_move_held == 0) return 0;
-    if (100 * elapsed > 60 * soft) return 1;
+    if (100 * elapsed > HELD_TIME_PERCENT * soft) return 1;
     if (singular_level < 1) return 0;
-    if (100 * elapsed > 30 * soft) return 1;
+    if (100 * elapsed > SINGULAR_TIME_PERCENT * soft) return 1;
     if (singular_level < 2) return 0;
-    return 100 * elapsed > 20 * soft ? 1 : 0;
+    return 100 * elapsed > WIDE_SINGULAR_TIME_PERCENT * soft ? 1 : 0;
 }
 
 // Executes every command line that has arrived, prints the pending currmove
@@ -133,7 +132,7 @@ void check_input(int in_tree) {
 
     const uint64_t tick = tick_ms();
     const int64_t elapsed = int64_t(tick - start_tick);
-    if (verbose == 1 && elapsed > 5000 && tick - last_report_tick > 1000) {
+    if (verbose == 1 && elapsed > CURRMOVE_REPORT_AFTER && tick - last_report_tick > CURRMOVE_REPORT_INTERVAL) {
         last_report_tick = tick;
         if (pending_report[0]) {
             print_line("%s", pending_report);
@@ -146,7 +145,7 @@ void check_input(int in_tree) {
     if (time_is_up(elapsed, in_tree)) abort_search();
 }
 
-int search_is_unlimited() { return infinite == 1 && max_depth >= 128; }
+int search_is_unlimited() { return infinite == 1 && max_depth >= NO_DEPTH; }
 
 // Abandons the running search: the driver's saved context receives the jump
 // and restores the root.

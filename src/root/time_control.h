@@ -8,7 +8,8 @@ extern int stop_requested;
 extern int infinite;
 extern int hard_limit;
 extern int soft_limit;
-extern int max_depth;          // half-plies; 128 = none
+extern int max_depth;          // half-plies; NO_DEPTH = none
+constexpr int NO_DEPTH = 128;              // no depth limit, no last iteration
 constexpr int LARGEST_DEPTH_LIMIT = 127;   // what a depth of 63 plies or more becomes
 extern int movetime_mode;
 extern uint64_t node_limit;    // go nodes; 0 = none
@@ -18,11 +19,12 @@ extern uint64_t start_tick;
 extern uint64_t last_report_tick;
 extern int cpu_time_clock;
 extern int cpu_time_increment;
+constexpr int CPU_TIME_UNSET = 0x1fffffff;   // the CPUTime clock before the first go
 extern int score_dropped;
 extern int failed_low;
 extern int best_changed;
 extern int first_move_held;
-extern int singular_level;
+extern int singular_level;     // 1, 2: the first root move was singular by the first, the wide margin
 // How the searches poll standard input: POLL_COMMANDS carries out every
 // line as it arrives, POLL_DEVELOPER answers the few a developer command
 // answers (developer_poll), 0 leaves the input alone (bench from the

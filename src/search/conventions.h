@@ -1,5 +1,5 @@
 // What the node searches share: scores, depth units, the flags word, the
-// draw entry tests, the in-check test and the reverse-move rule.
+// draw entry tests and the in-check test.
 #pragma once
 
 #include "board/board.h"
@@ -7,6 +7,13 @@
 constexpr int MATE = 32760;
 constexpr int MATE_BOUND = 30000;
 constexpr int PLY_LIMIT = 125;
+
+// Depths count half-plies: a move costs ONE_PLY less its extension, and a
+// node below ONE_PLY is handed to the quiescence at QUIESCE_DEPTH.
+constexpr int ONE_PLY = 2;
+constexpr int QUIESCE_DEPTH = 1;
+// The depth of a stored result that holds at any depth (a stalemate).
+constexpr int ANY_DEPTH = 127;
 
 // SearchFlags bits.
 constexpr SearchFlags SF_MOVE = 0xffff;
@@ -17,9 +24,21 @@ constexpr SearchFlags SF_EVALUATE = 0x400000;
 constexpr SearchFlags SF_SKIP_NULL = 0x800000;
 constexpr SearchFlags SF_KEEP_KILLERS = 0x1000000;
 
-constexpr SearchFlags QUIESCE_CHILD_FLAGS = 0x700000;
+// The SF_EXT field: the extension, in half-plies, of the move into the node.
+constexpr int SF_EXT_SHIFT = 16;
+inline int flags_ext(SearchFlags f) { return int((f >> SF_EXT_SHIFT) & 15); }
+constexpr SearchFlags ext_flags(int ext) { return SearchFlags(ext) << SF_EXT_SHIFT; }
 
-inline int flags_ext(SearchFlags f) { return int((f >> 16) & 15); }
+// Flag words between searches, beside the child's ext_flags. A child its
+// parent has not evaluated needs the hash probe of the quiescence, the draw
+// tests and its evaluation; the full-depth search after a reduced one also
+// skips the null move; a child the parent has evaluated already (the hash
+// move of an in-check node) needs no evaluation.
+constexpr SearchFlags CHILD_FLAGS = SF_PROBE | SF_DRAW_TESTS | SF_EVALUATE;
+constexpr SearchFlags RESEARCH_FLAGS = CHILD_FLAGS | SF_SKIP_NULL;
+constexpr SearchFlags EVALUATED_CHILD_FLAGS = SF_PROBE | SF_DRAW_TESTS;
+// Every child of a quiescence node, and the quiescence below a PV node.
+constexpr SearchFlags QUIESCE_CHILD_FLAGS = CHILD_FLAGS;
 
 // The side to move is in check when its king stands in the opponent's
 // attack set of the evaluated record.

@@ -15,20 +15,20 @@ using namespace search_detail;
 template <Color Us>
 int search_excluded(int beta, int depth, SearchFlags flags) {
 
-    // 1. Node hooks and entry tests.
+    // 1. Node hooks, the quiescence below one ply, then the entry tests.
     node_hooks();
-    if (depth < 2) return quiesce<Us>(beta - 1, beta, 1, flags);
+    if (depth < ONE_PLY) return quiesce<Us>(beta - 1, beta, QUIESCE_DEPTH, flags);
     int v;
     if (zw_entry_ends(beta, flags, &v)) return v;
     const Move excluded = flags & SF_MOVE;
     const int eval = current->eval;
 
-    // 2.
+    // 2. Floor beta - 1, the picker from its first stage, the pruning limits.
     int best = beta - 1;
     current->pick_stage = STAGE_CAPTURES;
     current->pick_flags = 0;
     const Move reverse = reverse_move(beta > 0);
-    const int lmp = depth * depth / 6 + 3;
+    const int lmp = late_move_limit(depth);
 
     // 3. Node futility: only captures and checks when far below beta.
     // The futility values lie below beta, so best stays beta - 1.
@@ -46,8 +46,8 @@ int search_excluded(int beta, int depth, SearchFlags flags) {
             best = std::max(best, 0);
             continue;
         }
-        const int ext = current->pick_stage == STAGE_QUIET_CHECKS || gives_check<Us>(m) ? 1 : 0;
-        const int full = depth + ext - 2;
+        const int ext = current->pick_stage == STAGE_QUIET_CHECKS || gives_check<Us>(m) ? CHECK_EXTENSION : 0;
+        const int full = depth + ext - ONE_PLY;
         int d = full;
         // No threat square here: late quiet moves are never saved by it.
         if (skip_quiet_move<Us>(m, ext, count, depth, lmp, eval, nf, beta, 0, full, d, best)) continue;
@@ -59,7 +59,7 @@ int search_excluded(int beta, int depth, SearchFlags flags) {
         child_bit = SF_SKIP_NULL;
     }
 
-    // 5.
+    // 5. No other move reached beta.
     return best;
 }
 
@@ -67,20 +67,20 @@ int search_excluded(int beta, int depth, SearchFlags flags) {
 // capture_targets the caller left, minus the move in SF_MOVE.
 template <Color Us>
 int search_excluded_evasions(int beta, int depth, SearchFlags flags) {
-    // 1. Entry tests.
-    if (depth < 2) return quiesce_evasions<Us>(beta - 1, beta, 1, flags);
+    // 1. The evasion quiescence below one ply, then the entry tests.
+    if (depth < ONE_PLY) return quiesce_evasions<Us>(beta - 1, beta, QUIESCE_DEPTH, flags);
     int v;
     if (zw_entry_ends(beta, flags, &v)) return v;
     const Move excluded = flags & SF_MOVE;
     const int eval = current->eval;
 
-    // 2. Evasions.
-    const uint32_t* end = collect_evasions<Us>(current->moves);
+    // 2. Evasions; with none, no other move reaches beta.
+    const PickEntry* end = collect_evasions<Us>(current->moves);
     if (end == current->moves) return beta - 1;
 
-    // 3.
+    // 3. Floor beta - 1, the pruning limits, the evasions keyed afresh.
     int best = beta - 1;
-    const int lmp = depth * depth / 6 + 3;
+    const int lmp = late_move_limit(depth);
     const Move reverse = reverse_move(beta > 0);
     score_quiets(current->moves);
     current->pick_cursor = 0;
@@ -97,8 +97,8 @@ int search_excluded_evasions(int beta, int depth, SearchFlags flags) {
             continue;
         }
         const bool checks = gives_check<Us>(m);
-        const int ext = checks ? 1 : 0;
-        const int full = depth + ext - 2;
+        const int ext = checks ? CHECK_EXTENSION : 0;
+        const int full = depth + ext - ONE_PLY;
         int d = full;
         if (skip_quiet_evasion(m, checks, ext, count, depth, lmp, eval, beta, full, d, best)) continue;
         v = search_move_zw<Us>(m, beta, d, full, ext, child_bit);
@@ -109,7 +109,7 @@ int search_excluded_evasions(int beta, int depth, SearchFlags flags) {
         child_bit = SF_SKIP_NULL;
     }
 
-    // 5.
+    // 5. No other move reached beta.
     return best;
 }
 

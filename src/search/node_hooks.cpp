@@ -4,17 +4,19 @@
 #include "engine/process_state.h"
 #include "root/time_control.h"
 #include "search/search.h"
+#include "search/search_constants.h"
 #include "smp/shared_area.h"
 
 uint64_t flushed_nodes;
 uint64_t polled_nodes;
 
-// Every 16 nodes: flush the node count into the shared total, check this
-// process's signals and the go nodes limit; every 16384 nodes in the main
-// process: poll the input and the clock. Leaves by a jump when the search
+// Every NODE_FLUSH_INTERVAL nodes: flush the node count into the shared
+// total, check this process's signals and the go nodes limit; every
+// INPUT_POLL_INTERVAL nodes in the main process: poll the input and the
+// clock. Leaves by a jump when the search
 // must end.
 void node_hooks() {
-    if (nodes - flushed_nodes >= 16) {
+    if (nodes - flushed_nodes >= NODE_FLUSH_INTERVAL) {
         shared_add_nodes(nodes - flushed_nodes);
         flushed_nodes = nodes;
         child_loop(1);
@@ -22,7 +24,7 @@ void node_hooks() {
         if (is_main && node_limit != 0 && total_node_count() >= node_limit)
             abort_search();
     }
-    if (is_main && nodes - polled_nodes > 16384) {
+    if (is_main && nodes - polled_nodes > INPUT_POLL_INTERVAL) {
         polled_nodes = nodes;
         check_input(1);
     }

@@ -18,7 +18,7 @@ inline bool raise_by(Move m, int v, int& best, int& alpha, int beta) {
     if (v > best) best = v;
     if (v > alpha) alpha = v;
     if (v >= beta) {
-        tt_store_lower(m, v, 1);
+        tt_store_lower(m, v, QUIESCE_HASH_DEPTH);
         return true;
     }
     return false;
@@ -62,30 +62,33 @@ int quiesce(int alpha, int beta, int depth, SearchFlags flags) {
     if (current_ply() >= PLY_GUARD) return static_eval();
     if (is_draw_on_entry()) return 0;
 
-    // 2.-3.
+    // 2. Evaluate unless the parent already did.
     if (flags & SF_EVALUATE) evaluate_position();
+
+    // 3. In check: the evasion quiescence takes the node over.
     if (in_check<Us>()) return quiesce_evasions<Us>(alpha, beta, depth, SF_PROBE);
     const int eval = current->eval;
 
-    // 4. Stand pat.
-    int best = eval + 3;
+    // 4. Stand pat: the side to move need not capture at all.
+    int best = eval + STAND_PAT_BONUS;
     if (best > alpha) {
         if (best >= beta) return best;
         alpha = best;
     }
-    int wins = 0;
 
-    // 6. Hash probe.
+    // 5. Hash probe.
     Move hash_move = 0;
     int v;
     if ((flags & SF_PROBE) && quiesce_probe(alpha, beta, &hash_move, &v)) return v;
 
-    // 7. Capture-target ladder over the opponent's pieces.
+    // 6. Capture-target ladder over the opponent's pieces.
     current->capture_targets = pos.bb[Them];
     best = capture_ladder<Us>(eval, alpha, best);
 
-    // 8. The hash move. A zero-window node whose best move is no longer a
-    // capture worth trying gives up at once.
+    // 7. The hash move. A zero-window node whose best move is no longer a
+    // capture worth trying gives up at once. wins counts the searched
+    // captures of a piece worth more than the capturing one.
+    int wins = 0;
     if (hash_move) {
         if (!(current->capture_targets & bit(move_to(hash_move))) && !is_ep_or_promotion(hash_move) &&
             alpha >= beta - 1)
@@ -99,12 +102,12 @@ int quiesce(int alpha, int beta, int depth, SearchFlags flags) {
         }
     }
 
-    // 9. Captures and promotions that do not lose the exchange.
+    // 8. Captures and promotions that do not lose the exchange.
     collect_captures<Us>(current->moves);
     current->pick_cursor = 0;
     Move m;
     while ((m = pick_best()) != 0) {
-        if (m == hash_move || !is_legal<Us>(m) || !see_ok<Us>(m, -50)) continue;
+        if (m == hash_move || !is_legal<Us>(m) || !see_ok<Us>(m, SEE_PRUNING_THRESHOLD)) continue;
         if (wins_material(m)) ++wins;
         make_move<Us>(m);
         v = -quiesce<Them>(-beta, -alpha, depth - 1, QUIESCE_CHILD_FLAGS);
@@ -112,43 +115,44 @@ int quiesce(int alpha, int beta, int depth, SearchFlags flags) {
         if (raise_by(m, v, best, alpha, beta)) return v;
     }
 
-    // 10. Quiet checks two plies past the horizon, or four when close to alpha.
-    if (depth >= 0 || (depth >= -2 && eval + 50 >= alpha)) {
-        // The reverse move is skipped while the running alpha is not negative.
+    // 9. Quiet checks two plies past the horizon, or four when close to alpha.
+    // The reverse move is skipped while the running alpha is not negative.
+    if (depth >= QUIET_CHECK_MIN_DEPTH ||
+        (depth >= QUIET_CHECK_NEAR_ALPHA_MIN_DEPTH && eval + QUIET_CHECK_NEAR_ALPHA_MARGIN >= alpha)) {
         const Move reverse = reverse_move(true);
-
-        // 11. Quiet checks.
         collect_checks<Us>(current->moves);
         current->pick_cursor = 0;
         while ((m = pick_best()) != 0) {
-            if (!is_legal<Us>(m) || (m == reverse && alpha >= 0) || !see_ok<Us>(m, -50)) continue;
+            if (!is_legal<Us>(m) || (m == reverse && alpha >= 0) || !see_ok<Us>(m, SEE_PRUNING_THRESHOLD)) continue;
             make_move<Us>(m);
             v = -quiesce_evasions<Them>(-beta, -alpha, depth - 1, QUIESCE_CHILD_FLAGS);
             unmake_move<Us>(m);
             if (raise_by(m, v, best, alpha, beta)) return v;
         }
 
-        // 12. With nothing won yet and nothing hanging, up to three quiet moves
-        // whose learned gain could lift the node above alpha.
-        if (wins == 0 && eval + 30 >= alpha && !(current->threatened & pos.bb[Us]) &&
+        // 10. Gain moves: with nothing won yet and nothing hanging, up to
+        // MAX_GAIN_MOVES quiet moves whose learned gain could lift the node
+        // above alpha.
+        if (wins == 0 && eval + GAIN_MOVES_MARGIN >= alpha && !(current->threatened & pos.bb[Us]) &&
             !(king_blockers<Us>() & pos.bb[Them] & ~pos.bb[PAWN + Them]) && !their_pawn_may_promote<Us>()) {
-            current->gain_threshold = alpha - eval + 6;
+            current->gain_threshold = alpha - eval + GAIN_THRESHOLD_MARGIN;
             collect_gain_quiets<Us>(current->moves);
             current->pick_cursor = 0;
             int searched = 0;
             while ((m = pick_best()) != 0) {
-                if (!is_legal<Us>(m) || (m == reverse && alpha >= 0) || !see_ok<Us>(m, -50)) continue;
+                if (!is_legal<Us>(m) || (m == reverse && alpha >= 0) || !see_ok<Us>(m, SEE_PRUNING_THRESHOLD))
+                    continue;
                 make_move<Us>(m);
                 v = -quiesce<Them>(-beta, -alpha, depth - 1, QUIESCE_CHILD_FLAGS);
                 unmake_move<Us>(m);
                 if (raise_by(m, v, best, alpha, beta)) return v;
-                if (++searched == 3) break;
+                if (++searched == MAX_GAIN_MOVES) break;
             }
         }
     }
 
-    // 13.
-    tt_store_upper(best, 1);
+    // 11. No move reached beta: the best value, stored as an upper bound.
+    tt_store_upper(best, QUIESCE_HASH_DEPTH);
     return best;
 }
 
@@ -167,31 +171,31 @@ int quiesce_evasions(int alpha, int beta, int depth, SearchFlags flags) {
     int v;
     if ((flags & SF_PROBE) && quiesce_probe(alpha, beta, &hash_move, &v)) return v;
 
-    // 3.
+    // 3. Evaluate unless the parent already did.
     if (flags & SF_EVALUATE) evaluate_position();
     const int eval = current->eval;
 
     // 4. Mated unless an evasion helps; the ladder may raise the floor.
     int best = current_ply() - MATE;
     current->capture_targets = ALL_SQUARES;
-    if (eval - 10 <= alpha) {
+    if (eval - EVASION_LADDER_MARGIN <= alpha) {
         current->capture_targets = pos.bb[Them];
-        best = capture_ladder<Us>(eval, alpha, eval - 10);
+        best = capture_ladder<Us>(eval, alpha, eval - EVASION_LADDER_MARGIN);
     }
     alpha = std::max(alpha, best);
 
     // 5. Evasions.
-    const uint32_t* end = collect_evasions<Us>(current->moves);
+    const PickEntry* end = collect_evasions<Us>(current->moves);
     if (end == current->moves) return best;
 
     // 6. Order them; a hash move worth a capture search goes first.
-    const int single = end - current->moves == 1 ? 1 : 0;
+    const int single = end - current->moves == 1 ? QUIESCE_SINGLE_REPLY_EXTENSION : 0;
     if (!single) {
         score_quiets(current->moves);
-        for (uint32_t* p = current->moves; *p; ++p) {
-            if ((*p & 0xffff) != hash_move || hash_move == 0) continue;
+        for (PickEntry* p = current->moves; !is_list_end(*p); ++p) {
+            if (p->move != hash_move || hash_move == 0) continue;
             if ((current->capture_targets & bit(move_to(hash_move))) || is_ep_or_promotion(hash_move))
-                *p |= 0x7fff0000;
+                add_key(*p, HASH_EVASION_KEY);
             break;
         }
     }
@@ -209,8 +213,8 @@ int quiesce_evasions(int alpha, int beta, int depth, SearchFlags flags) {
             continue;
         }
         if (is_quiet(m)) {
-            if (count > 3 && !gives_check<Us>(m)) continue;
-            v = eval + 10 + gain_of(m);
+            if (count > QUIESCE_QUIET_EVASIONS && !gives_check<Us>(m)) continue;
+            v = eval + MOVE_FUTILITY_MARGIN + gain_of(m);
             if (v <= alpha) {
                 best = std::max(best, v);
                 continue;
@@ -224,7 +228,7 @@ int quiesce_evasions(int alpha, int beta, int depth, SearchFlags flags) {
         if (v >= beta) return v;
     }
 
-    // 8.
+    // 8. No move reached beta: the best value, stored nowhere.
     return best;
 }
 

@@ -13,12 +13,9 @@
 #include "movegen/history.h"
 #include "movegen/picker.h"
 #include "search/search.h"
+#include "search/search_constants.h"
 
 namespace search_detail {
-
-// Below ply 126 a node may still make moves (and a null move) without
-// running past the last ply record; deeper nodes only evaluate.
-constexpr int PLY_GUARD = 126;
 
 // Static evaluation of the current record, from the side to move's view.
 inline int static_eval() {
@@ -32,7 +29,8 @@ inline bool is_quiet(Move m) {
     return pos.board[move_to(m)] == EMPTY && !is_ep_or_promotion(m);
 }
 
-// Learned evaluation gain of a quiet move of the piece on its from-square.
+// Learned evaluation gain of a quiet move of the piece on its from-square
+// (the gain table is indexed by the move's from- and to-square bits).
 inline int gain_of(Move m) {
     return gain[pos.board[move_from(m)]][m & 0xfff];
 }
@@ -100,10 +98,9 @@ inline bool zw_entry_ends(int beta, SearchFlags flags, int* score) {
     return false;
 }
 
-// Adds one try (and a cutoff when cutoff is set) to the history of the move
-// in list entry e, for the piece on its from-square.
-inline void count_history(uint32_t e, bool cutoff) {
-    const Move m = e & 0xffff;
+// Adds one try (and a cutoff when cutoff is set) to the history of move m,
+// for the piece on its from-square.
+inline void count_history(Move m, bool cutoff) {
     history_count(history[pos.board[move_from(m)]][move_to(m)], cutoff);
 }
 
@@ -114,7 +111,6 @@ inline void count_history(uint32_t e, bool cutoff) {
 template <Color Us>
 inline int capture_ladder(int eval, int alpha, int best) {
     constexpr Color Them = opponent(Us);
-    constexpr int margin[4] = {200, 500, 700, 1400};
     const Bitboard classes[4] = {
         pos.bb[PAWN + Them],
         pos.bb[KNIGHT + Them] | pos.bb[BISHOP_LIGHT + Them] | pos.bb[BISHOP_DARK + Them],
@@ -122,7 +118,7 @@ inline int capture_ladder(int eval, int alpha, int best) {
         pos.bb[QUEEN + Them],
     };
     for (int i = 0; i < 4; ++i) {
-        const int t = eval + margin[i];
+        const int t = eval + CAPTURE_LADDER_MARGIN[i];
         if (t > alpha) break;
         current->capture_targets &= ~classes[i];
         best = t;
@@ -137,8 +133,8 @@ template <Color Us>
 inline int search_move_zw(Move m, int beta, int d, int full, int ext, SearchFlags child_bit) {
     constexpr Color Them = opponent(Us);
     make_move<Us>(m);
-    int v = -search_zw<Them>(1 - beta, d, (SearchFlags(ext | 0x70) << 16) | (child_bit ^ SF_SKIP_NULL));
-    if (v >= beta && d < full) v = -search_zw<Them>(1 - beta, full, SearchFlags(ext | 0xf0) << 16);
+    int v = -search_zw<Them>(1 - beta, d, (ext_flags(ext) | CHILD_FLAGS) | (child_bit ^ SF_SKIP_NULL));
+    if (v >= beta && d < full) v = -search_zw<Them>(1 - beta, full, ext_flags(ext) | RESEARCH_FLAGS);
     unmake_move<Us>(m);
     return v;
 }
@@ -147,9 +143,19 @@ inline int search_move_zw(Move m, int beta, int d, int full, int ext, SearchFlag
 // the node received: stacked extensions are granted less and less.
 inline int max_extension(SearchFlags flags) {
     const int e = flags_ext(flags);
-    return e == 0 ? 3 : e == 1 ? 2 : 1;
+    return e == 0 ? MAX_EXTENSION : e == 1 ? MAX_EXTENSION_AFTER_ONE : MAX_EXTENSION_AFTER_MORE;
 }
-inline int first_extension(SearchFlags flags) { return flags_ext(flags) == 0 ? 2 : 1; }
+inline int first_extension(SearchFlags flags) {
+    return flags_ext(flags) == 0 ? FIRST_EXTENSION : FIRST_EXTENSION_AFTER_ANY;
+}
+
+// Late-move pruning: the count of moves after which quiet ones are not searched.
+inline int late_move_limit(int depth) { return depth * depth / LMP_DEPTH_DIVISOR + LMP_BASE; }
+
+// Depth of the verification searches of the singular test.
+inline int singular_verify_depth(int depth) {
+    return depth - std::min(depth / 2, SINGULAR_MAX_VERIFY_REDUCTION);
+}
 
 template <Color Us, bool InCheck>
 inline int excluded_search(int beta, int depth, Move m) {
@@ -166,19 +172,19 @@ inline int excluded_search(int beta, int depth, Move m) {
 template <Color Us, bool InCheck>
 inline int zw_singular_extension(Move hash_move, int ext, int beta, int depth, SearchFlags flags,
                                  int low_score, int low_depth) {
-    if (depth < 16) return ext;
+    if (depth < SINGULAR_MIN_DEPTH) return ext;
     const int maxext = max_extension(flags);
     if (ext >= maxext) return ext;
-    const int vd = depth - std::min(depth / 2, 12);
+    const int vd = singular_verify_depth(depth);
     if (low_score < beta || vd > low_depth) return ext;
     // A move already extended that far counts as having failed low at m1.
     const int e1 = first_extension(flags);
     if (ext < e1) {
-        const int m1 = beta - std::min(depth / 2, 16);
+        const int m1 = beta - std::min(depth / 2, SINGULAR_MARGIN_CAP);
         if (excluded_search<Us, InCheck>(m1, vd, hash_move) >= m1) return ext;
         ext = e1;
     }
-    const int m2 = beta - std::min(depth, 32);
+    const int m2 = beta - std::min(depth, SINGULAR_WIDE_MARGIN_CAP);
     if (excluded_search<Us, InCheck>(m2, vd, hash_move) < m2) ext = maxext;
     return ext;
 }
@@ -190,13 +196,14 @@ inline int zw_singular_extension(Move hash_move, int ext, int beta, int depth, S
 template <Color Us>
 inline int node_futility(int eval, int depth, int beta, int& best, int& futile) {
     constexpr Color Them = opponent(Us);
-    const int nf = eval + 70 + 8 * depth + 32 * std::max(0, depth - 7);
-    if (nf < beta && depth <= 19) {
+    const int nf = eval + NODE_FUTILITY_MARGIN + NODE_FUTILITY_DEPTH_MARGIN * depth +
+                   NODE_FUTILITY_DEEP_MARGIN * std::max(0, depth - NODE_FUTILITY_DEEP_FROM);
+    if (nf < beta && depth <= FUTILITY_MAX_DEPTH) {
         current->pick_stage = STAGE_FUTILE;
         futile = 1;
         best = std::max(best, nf);
         current->capture_targets = pos.bb[Them];
-        const int f2 = eval + 32 * depth + 200;
+        const int f2 = eval + PAWN_FUTILITY_DEPTH_MARGIN * depth + PAWN_FUTILITY_MARGIN;
         if (f2 < beta) {
             best = std::max(best, f2);
             current->capture_targets &= ~pos.bb[PAWN + Them];
@@ -217,26 +224,27 @@ inline bool skip_quiet_move(Move m, int ext, int count, int depth, int lmp, int 
     if (ext == 0) {
         if (current->pick_stage == STAGE_QUIETS) {
             if (count > lmp && !answers_threat<Us>(m, threat)) {
-                current->pick_flags |= 1;   // the remaining quiet moves come unsorted
+                current->pick_flags |= PICK_UNSORTED;
                 return true;
             }
-            if (depth >= 6 && count > 3) d = std::max(3, full - floor_log2(count));
+            if (depth >= LMR_MIN_DEPTH && count > LMR_MIN_COUNT)
+                d = std::max(LMR_MIN_REDUCED_DEPTH, full - floor_log2(count));
         }
         const int g = gain_of(m);
-        int v = eval + 10 + g;
-        if (v < beta && depth <= 3) {
+        int v = eval + MOVE_FUTILITY_MARGIN + g;
+        if (v < beta && depth <= MOVE_FUTILITY_MAX_DEPTH) {
             best = std::max(best, v);
             return true;
         }
-        if (count > 6) {
-            v = g - 2 * count + nf;
-            if (v < beta && depth <= 19) {
+        if (count > LATE_FUTILITY_MIN_COUNT) {
+            v = g - LATE_FUTILITY_MOVE_COST * count + nf;
+            if (v < beta && depth <= FUTILITY_MAX_DEPTH) {
                 best = std::max(best, v);
                 return true;
             }
         }
     }
-    return depth <= 9 && !see_ok<Us>(m, -50);
+    return depth <= SEE_PRUNING_MAX_DEPTH && !see_ok<Us>(m, SEE_PRUNING_THRESHOLD);
 }
 
 // The pruning tests of a quiet evasion that gives no check, in the in-check
@@ -247,12 +255,13 @@ inline bool skip_quiet_evasion(Move m, bool checks, int ext, int count, int dept
                                int full, int& d, int& best) {
     if (checks || !is_quiet(m)) return false;
     if (count > lmp) return true;
-    const int v = eval + 10 + gain_of(m);
-    if (v < beta && depth <= 3) {
+    const int v = eval + MOVE_FUTILITY_MARGIN + gain_of(m);
+    if (v < beta && depth <= MOVE_FUTILITY_MAX_DEPTH) {
         best = std::max(best, v);
         return true;
     }
-    if (depth >= 6 && count >= 2 && ext == 0) d = std::max(3, full - 1 - floor_log2(count));
+    if (depth >= LMR_MIN_DEPTH && count >= LMR_EVASION_MIN_COUNT && ext == 0)
+        d = std::max(LMR_MIN_REDUCED_DEPTH, full - LMR_EVASION_EXTRA - floor_log2(count));
     return false;
 }
 

@@ -25,8 +25,8 @@ template <Color Us>
 int search_zw_evasions(int beta, int depth, SearchFlags flags) {
     constexpr Color Them = opponent(Us);
 
-    // 1. Entry tests.
-    if (depth < 2) return quiesce_evasions<Us>(beta - 1, beta, 1, flags);
+    // 1. The evasion quiescence below one ply, then the entry tests.
+    if (depth < ONE_PLY) return quiesce_evasions<Us>(beta - 1, beta, QUIESCE_DEPTH, flags);
     int v;
     if (zw_entry_ends(beta, flags, &v)) return v;
 
@@ -45,38 +45,38 @@ int search_zw_evasions(int beta, int depth, SearchFlags flags) {
             low_depth = e.lower_depth;
         }
         if (e.lower_score >= beta && e.lower_depth >= depth) return e.lower_score;
-        if (e.lower_depth >= depth - 8 && e.lower_score > -MATE) low_bound = e.lower_score;
+        if (e.lower_depth >= depth - HASH_DEPTH_SLACK && e.lower_score > -MATE) low_bound = e.lower_score;
     }
 
-    // 3. Child bit.
+    // 3. A node expected to fail high lets its first child skip the null move.
     SearchFlags child_bit = low_bound >= beta ? SF_SKIP_NULL : (flags & SF_SKIP_NULL);
 
     // 4. A deep enough lower bound raises the fail-soft floor.
     int best = current_ply() - MATE;
     if (low_depth >= depth && low_bound > -MATE_BOUND) best = std::min(beta - 1, std::max(low_bound, best));
 
-    // 5.
+    // 5. Evaluate unless the parent already did.
     if (flags & SF_EVALUATE) evaluate_position();
     const int eval = current->eval;
 
     // 6. Near the horizon far below beta, captures of cheap pieces are not
     // even generated.
     current->capture_targets = ALL_SQUARES;
-    if (depth <= 3 && eval - 10 <= beta - 1) {
+    if (depth <= EVASION_LADDER_MAX_DEPTH && eval - EVASION_LADDER_MARGIN <= beta - 1) {
         current->capture_targets = pos.bb[Them];
-        best = capture_ladder<Us>(eval, beta - 1, eval - 10);
+        best = capture_ladder<Us>(eval, beta - 1, eval - EVASION_LADDER_MARGIN);
     }
 
     // 7. Evasions; none means checkmate (or the floor found above).
-    const uint32_t* end = collect_evasions<Us>(current->moves);
+    const PickEntry* end = collect_evasions<Us>(current->moves);
     if (end == current->moves) return best;
-    const int single = end - current->moves == 1 ? 2 : 0;
+    const int single = end - current->moves == 1 ? SINGLE_REPLY_EXTENSION : 0;
     int count = 0;
 
     // 8. The hash move, made and evaluated first: it need not answer the check.
     if (hash_move && is_pseudo_legal<Us>(hash_move) && is_legal<Us>(hash_move)) {
         count = 1;
-        int ext = gives_check<Us>(hash_move) ? 1 : single;
+        int ext = gives_check<Us>(hash_move) ? CHECK_EXTENSION : single;
         ext = zw_singular_extension<Us, true>(hash_move, ext, beta, depth, flags, low_bound, low_depth);
         make_move<Us>(hash_move);
         evaluate_position();
@@ -84,7 +84,8 @@ int search_zw_evasions(int beta, int depth, SearchFlags flags) {
             unmake_move<Us>(hash_move);
             count = 0;
         } else {
-            v = -search_zw<Them>(1 - beta, depth + ext - 2, (SearchFlags(ext | 0x30) << 16) | (child_bit ^ SF_SKIP_NULL));
+            v = -search_zw<Them>(1 - beta, depth + ext - ONE_PLY,
+                                 (ext_flags(ext) | EVALUATED_CHILD_FLAGS) | (child_bit ^ SF_SKIP_NULL));
             unmake_move<Us>(hash_move);
             if (v > best) {
                 best = v;
@@ -99,7 +100,7 @@ int search_zw_evasions(int beta, int depth, SearchFlags flags) {
     score_quiets(current->moves);
     current->pick_cursor = 0;
     const Move reverse = reverse_move(beta > 0);
-    const int lmp = depth * depth / 6 + 3;
+    const int lmp = late_move_limit(depth);
     Move m;
     while ((m = pick_best()) != 0) {
         if (m == hash_move || !is_legal<Us>(m)) continue;
@@ -109,8 +110,8 @@ int search_zw_evasions(int beta, int depth, SearchFlags flags) {
             continue;
         }
         const bool checks = gives_check<Us>(m);
-        const int ext = checks ? 1 : single;
-        const int full = depth + ext - 2;
+        const int ext = checks ? CHECK_EXTENSION : single;
+        const int full = depth + ext - ONE_PLY;
         int d = full;
         if (skip_quiet_evasion(m, checks, ext, count, depth, lmp, eval, beta, full, d, best)) continue;
         v = search_move_zw<Us>(m, beta, d, full, ext, child_bit);
@@ -121,7 +122,7 @@ int search_zw_evasions(int beta, int depth, SearchFlags flags) {
         child_bit = SF_SKIP_NULL;
     }
 
-    // 10.
+    // 10. Fail low: the best value as an upper bound.
     tt_store_upper(best, depth);
     return best;
 }

@@ -25,14 +25,14 @@ int search_pv(int alpha, int beta, int depth, SearchFlags flags) {
     constexpr Color Them = opponent(Us);
 
     // 1. Quiescence below one ply, then the entry tests.
-    if (depth < 2) return quiesce<Us>(alpha, beta, 1, QUIESCE_CHILD_FLAGS);
+    if (depth < ONE_PLY) return quiesce<Us>(alpha, beta, QUIESCE_DEPTH, QUIESCE_CHILD_FLAGS);
     const int ply = current_ply();
     if (beta <= ply - MATE || MATE - ply <= alpha) return alpha;
     if (ply > PLY_LIMIT) return static_eval();
     if (is_draw_on_entry()) return 0;
     const int alpha0 = alpha;
 
-    // 2.
+    // 2. No best move and no hash move yet.
     current->best_move = 0;
     Move hash_move = 0;
     int hash_score = -MATE;
@@ -69,16 +69,17 @@ int search_pv(int alpha, int beta, int depth, SearchFlags flags) {
         }
     }
 
-    // 5.
+    // 5. Evaluation: the picker and the legality filter need the node's
+    // attack sets.
     evaluate_position();
 
     // 6. Internal iterative deepening, unless the hash move is fresh and good.
-    if (depth >= 6) {
+    if (depth >= PV_IID_MIN_DEPTH) {
         int iid_depth = 0;
         if (hash_move == 0)
-            iid_depth = depth - 2;
-        else if (hash_score < alpha || hash_depth < depth - 8)
-            iid_depth = depth - 4;
+            iid_depth = depth - ONE_PLY;
+        else if (hash_score < alpha || hash_depth < depth - HASH_DEPTH_SLACK)
+            iid_depth = depth - PV_IID_REDUCTION;
         if (iid_depth) {
             hash_score = search_pv<Us>(alpha, beta, iid_depth, 0);
             hash_depth = iid_depth;
@@ -93,9 +94,9 @@ int search_pv(int alpha, int beta, int depth, SearchFlags flags) {
         current->capture_targets = ALL_SQUARES;
         const int mated = ply - MATE;
         alpha = std::max(alpha, mated);
-        const uint32_t* end = collect_evasions<Us>(current->moves);
+        const PickEntry* end = collect_evasions<Us>(current->moves);
         if (end == current->moves) return mated;
-        if (end - current->moves == 1) single = 2;
+        if (end - current->moves == 1) single = SINGLE_REPLY_EXTENSION;
         current->pick_stage = STAGE_EVASIONS;
     } else {
         current->pick_stage = STAGE_CAPTURES;
@@ -138,18 +139,18 @@ int search_pv(int alpha, int beta, int depth, SearchFlags flags) {
         if (m != hash_move) ++late;
         if (m == reverse && alpha >= 0) continue;
         const bool checks = gives_check<Us>(m);
-        int ext = checks ? 2 : single;
+        int ext = checks ? PV_CHECK_EXTENSION : single;
 
         // Singular test of the hash move: the others searched against a
         // lowered bound at a reduced depth.
-        if (m == hash_move && depth >= 12) {
+        if (m == hash_move && depth >= PV_SINGULAR_MIN_DEPTH) {
             const int maxext = max_extension(flags);
-            const int vd = depth - std::min(depth / 2, 12);
+            const int vd = singular_verify_depth(depth);
             if (ext < maxext && hash_score > alpha && hash_depth >= vd) {
                 const int e1 = first_extension(flags);
                 bool failed_low = true;   // an extension of e1 already counts as failed low
                 if (ext < e1) {
-                    const int m1 = hash_score - std::min(depth / 2, 16);
+                    const int m1 = hash_score - std::min(depth / 2, SINGULAR_MARGIN_CAP);
                     const int g = check ? search_excluded_evasions<Us>(m1, vd, hash_move)
                                         : search_excluded<Us>(m1, vd, hash_move);
                     if (g >= m1) {
@@ -161,7 +162,7 @@ int search_pv(int alpha, int beta, int depth, SearchFlags flags) {
                     }
                 }
                 if (failed_low) {
-                    const int m2 = hash_score - std::min(depth, 32);
+                    const int m2 = hash_score - std::min(depth, SINGULAR_WIDE_MARGIN_CAP);
                     const int g2 = check ? search_excluded_evasions<Us>(m2, vd, hash_move)
                                          : search_excluded<Us>(m2, vd, hash_move);
                     if (g2 < m2) {
@@ -174,18 +175,18 @@ int search_pv(int alpha, int beta, int depth, SearchFlags flags) {
         }
 
         // Late quiet moves of the quiet stage are reduced.
-        const int full = depth + ext - 2;
+        const int full = depth + ext - ONE_PLY;
         int d = full;
-        if (stage[i] == STAGE_QUIETS && !checks && late > 3 && depth >= 6 && ext == 0)
-            d = std::max(3, full - floor_log2(late));
+        if (stage[i] == STAGE_QUIETS && !checks && late > LMR_MIN_COUNT && depth >= LMR_MIN_DEPTH && ext == 0)
+            d = std::max(LMR_MIN_REDUCED_DEPTH, full - floor_log2(late));
 
         int v;
         make_move<Us>(m);
-        if (d < 2 || m == hash_move) {
-            v = -search_pv<Them>(-beta, -alpha, d, SearchFlags(ext) << 16);
+        if (d < ONE_PLY || m == hash_move) {
+            v = -search_pv<Them>(-beta, -alpha, d, ext_flags(ext));
         } else {
-            v = -search_zw<Them>(-alpha, d, SearchFlags(ext | 0x70) << 16);
-            if (v > alpha && d > 1) v = -search_pv<Them>(-beta, -alpha, full, SearchFlags(ext) << 16);
+            v = -search_zw<Them>(-alpha, d, ext_flags(ext) | CHILD_FLAGS);
+            if (v > alpha && d >= ONE_PLY) v = -search_pv<Them>(-beta, -alpha, full, ext_flags(ext));
         }
         unmake_move<Us>(m);
 
@@ -202,13 +203,14 @@ int search_pv(int alpha, int beta, int depth, SearchFlags flags) {
 
     // 10. Stalemate: a draw at any depth, in both tables.
     if (count == 0 && !check) {
-        tt_store_upper(0, 127);
-        tt_store_lower(0, 0, 127);
-        pv_store(0, 0, 127, 0, 0);
+        tt_store_upper(0, ANY_DEPTH);
+        tt_store_lower(0, 0, ANY_DEPTH);
+        pv_store(0, 0, ANY_DEPTH, 0, 0);
         return 0;
     }
 
-    // 11.
+    // 11. The result: an upper bound in the main table; when alpha rose, also
+    // a lower bound with its move there and the exact score in the PV table.
     tt_store_upper(alpha, depth);
     if (alpha > alpha0) {
         const Move bm = Move(current->best_move);

@@ -10,12 +10,13 @@ using namespace search_detail;
 
 namespace {
 
-// A refutation: stored as a lower bound (clamped to beta from depth 10 on)
-// and, for a quiet move, fed to the killers and the history, where every
-// quiet move handed out before it in the quiet stage earns one more try.
+// A refutation: stored as a lower bound (clamped to beta from
+// ZW_CLAMP_MIN_DEPTH on) and, for a quiet move, fed to the killers and the
+// history, where every quiet move handed out before it in the quiet stage
+// earns one more try.
 int zw_cutoff(Move m, int v, int beta, int depth, SearchFlags flags, Move hash_move, bool split = false) {
     current->best_move = m;
-    if (depth >= 10 && v > beta) v = beta;
+    if (depth >= ZW_CLAMP_MIN_DEPTH && v > beta) v = beta;
     tt_store_lower(m, v, depth);
     if (is_quiet(m)) {
         if (current->killers[0] != m && !(flags & SF_KEEP_KILLERS)) {
@@ -33,20 +34,21 @@ int zw_cutoff(Move m, int v, int beta, int depth, SearchFlags flags, Move hash_m
 }  // namespace
 
 // Is the node worth at least beta? Window (beta - 1, beta); fail-soft below
-// depth 10, move-loop results clamped to [beta - 1, beta] from depth 10 on.
+// ZW_CLAMP_MIN_DEPTH, move-loop results clamped to [beta - 1, beta] from
+// there on.
 // Leaves the refutation or the hash move (or 0) in the node's best_move and
 // updates killers and history at quiet cutoffs.
 template <Color Us>
 int search_zw(int beta, int depth, SearchFlags flags) {
     constexpr Color Them = opponent(Us);
 
-    // 1. Node hooks, then the entry tests.
+    // 1. Node hooks, the quiescence below one ply, then the entry tests.
     node_hooks();
-    if (depth < 2) return quiesce<Us>(beta - 1, beta, 1, flags);
+    if (depth < ONE_PLY) return quiesce<Us>(beta - 1, beta, QUIESCE_DEPTH, flags);
     int v;
     if (zw_entry_ends(beta, flags, &v)) return v;
 
-    // 2. A move handed down by the caller is tried first.
+    // 2. A move handed down by the caller is tried first; no bounds known yet.
     Move hash_move = flags & SF_MOVE;
     current->best_move = hash_move;
     int low_score = -MATE, low_depth = -1;
@@ -82,22 +84,23 @@ int search_zw(int beta, int depth, SearchFlags flags) {
 
     // 7. Static pruning: far above beta at low depth, return the margin value,
     // unless a pawn of the opponent is about to promote.
-    v = eval - 16 * depth - 90;
-    if (v >= beta && depth <= 13 && !their_seventh_rank_pawns<Us>()) return v;
+    v = eval - STATIC_PRUNING_DEPTH_MARGIN * depth - STATIC_PRUNING_MARGIN;
+    if (v >= beta && depth <= STATIC_PRUNING_MAX_DEPTH && !their_seventh_rank_pawns<Us>()) return v;
 
     // 8. Razoring: far below beta near the horizon, trust the quiescence.
-    if (eval + 50 < beta && depth <= 3) {
-        v = quiesce<Us>(beta - 1, beta, 1, hash_move | SF_PROBE);
-        return std::max(eval + 50, v);
+    if (eval + RAZOR_MARGIN < beta && depth <= RAZOR_MAX_DEPTH) {
+        v = quiesce<Us>(beta - 1, beta, QUIESCE_DEPTH, hash_move | SF_PROBE);
+        return std::max(eval + RAZOR_MARGIN, v);
     }
 
-    // 9. Null move: pass and see whether beta still holds four plies shallower.
+    // 9. Null move: pass and see whether beta still holds NULL_MOVE_REDUCTION
+    // shallower.
     Bitboard threat = 0;
-    if (depth >= 4 && eval + 3 >= beta && !(flags & SF_SKIP_NULL) && beta > -MATE_BOUND &&
-        (pos.bb[Us] & ~pos.bb[PAWN + Us] & ~pos.bb[KING + Us]) &&
-        (depth >= 10 || !their_pawn_may_promote<Us>())) {
+    if (depth >= NULL_MOVE_MIN_DEPTH && eval + NULL_MOVE_EVAL_MARGIN >= beta && !(flags & SF_SKIP_NULL) &&
+        beta > -MATE_BOUND && (pos.bb[Us] & ~pos.bb[PAWN + Us] & ~pos.bb[KING + Us]) &&
+        (depth >= NULL_MOVE_PROMOTION_DEPTH || !their_pawn_may_promote<Us>())) {
         make_null_move();
-        v = -search_zw<Them>(1 - beta, depth - 8, SF_PROBE);
+        v = -search_zw<Them>(1 - beta, depth - NULL_MOVE_REDUCTION, SF_PROBE);
         unmake_null_move();
         if (v >= beta) {
             tt_store_lower(0, v, depth);
@@ -106,7 +109,7 @@ int search_zw(int beta, int depth, SearchFlags flags) {
         // The opponent's answer to the pass names the piece it threatens. A
         // null-move child that went straight to the quiescence left the
         // record's older best move there; that stale square is used as it is.
-        const Move t = Move((current + 1)->best_move & 0xffff);
+        const Move t = uint16_t((current + 1)->best_move);
         if (t != 0) {
             const int victim = pos.board[move_to(t)];
             if (victim != EMPTY && piece_color(victim) == Us) threat = bit(move_to(t));
@@ -114,18 +117,18 @@ int search_zw(int beta, int depth, SearchFlags flags) {
     }
 
     // 10. Internal iterative deepening for a hash move worth trusting.
-    if (depth >= 12 && !(flags & SF_SKIP_NULL) &&
-        (hash_move == 0 || low_score < beta || low_depth < depth - 8) &&
-        (high_score >= beta || high_depth < depth - 8)) {
-        v = search_zw<Us>(beta, depth - 8, SF_PROBE | SF_KEEP_KILLERS);
+    if (depth >= IID_MIN_DEPTH && !(flags & SF_SKIP_NULL) &&
+        (hash_move == 0 || low_score < beta || low_depth < depth - HASH_DEPTH_SLACK) &&
+        (high_score >= beta || high_depth < depth - HASH_DEPTH_SLACK)) {
+        v = search_zw<Us>(beta, depth - IID_REDUCTION, SF_PROBE | SF_KEEP_KILLERS);
         if (v >= beta) {
             if (current->best_move) hash_move = Move(current->best_move);
-            low_depth = depth - 8;
+            low_depth = depth - IID_REDUCTION;
             low_score = beta;
         }
     }
 
-    // 11.
+    // 11. Fail-soft floor: mated here unless a move helps.
     int best = current_ply() - MATE;
     int count = 0;
     int futile = 0;
@@ -134,12 +137,13 @@ int search_zw(int beta, int depth, SearchFlags flags) {
     int singular_ext = 0;
     if (hash_move && is_pseudo_legal<Us>(hash_move) && is_legal<Us>(hash_move)) {
         count = 1;
-        int ext = gives_check<Us>(hash_move) ? 1 : 0;
+        int ext = gives_check<Us>(hash_move) ? CHECK_EXTENSION : 0;
         const int checked = ext;
         ext = zw_singular_extension<Us, false>(hash_move, ext, beta, depth, flags, low_score, low_depth);
         singular_ext = ext > checked ? ext : 0;
         make_move<Us>(hash_move);
-        v = -search_zw<Them>(1 - beta, depth + ext - 2, (SearchFlags(ext | 0x70) << 16) | (child_bit ^ SF_SKIP_NULL));
+        v = -search_zw<Them>(1 - beta, depth + ext - ONE_PLY,
+                             (ext_flags(ext) | CHILD_FLAGS) | (child_bit ^ SF_SKIP_NULL));
         unmake_move<Us>(hash_move);
         if (v > best) {
             best = v;
@@ -148,18 +152,20 @@ int search_zw(int beta, int depth, SearchFlags flags) {
         child_bit = SF_SKIP_NULL;
     }
 
-    // 13. Loop preparation.
+    // 13. Loop preparation: the picker from its first stage, the reverse
+    // move, the late-move limit.
     current->pick_stage = STAGE_CAPTURES;
     current->pick_flags = 0;
     const Move reverse = reverse_move(beta > 0);
-    const int lmp = depth * depth / 6 + 3;
+    const int lmp = late_move_limit(depth);
 
     // 14. Node futility: far below beta only captures and checks may help.
     const int nf = node_futility<Us>(eval, depth, beta, best, futile);
 
     // 15. Split point: with other processes to help, a deep node lists its
     // remaining moves for them instead of searching them one by one.
-    SplitPoint* sp = depth >= 12 && process_count >= 2 ? &open_split_point(beta, depth, singular_ext) : nullptr;
+    SplitPoint* sp =
+        depth >= SPLIT_MIN_DEPTH && process_count >= 2 ? &open_split_point(beta, depth, singular_ext) : nullptr;
 
     // 16. The move loop: every pruning test runs before the move is made.
     Move m;
@@ -170,8 +176,8 @@ int search_zw(int beta, int depth, SearchFlags flags) {
             best = std::max(best, 0);
             continue;
         }
-        const int ext = current->pick_stage == STAGE_QUIET_CHECKS || gives_check<Us>(m) ? 1 : 0;
-        const int full = depth + ext - 2;
+        const int ext = current->pick_stage == STAGE_QUIET_CHECKS || gives_check<Us>(m) ? CHECK_EXTENSION : 0;
+        const int full = depth + ext - ONE_PLY;
         int d = full;
         if (skip_quiet_move<Us>(m, ext, count, depth, lmp, eval, nf, beta, threat, full, d, best)) continue;
         if (sp) {
@@ -189,17 +195,21 @@ int search_zw(int beta, int depth, SearchFlags flags) {
     // 17. No move at all and no futility: stalemate, a draw at any depth.
     if (count == 0 && futile == 0) {
         if (sp) sp_unlock(*sp);   // it never became active
-        tt_store_upper(0, 127);
-        tt_store_lower(0, 0, 127);
+        tt_store_upper(0, ANY_DEPTH);
+        tt_store_lower(0, 0, ANY_DEPTH);
         return 0;
     }
-    // The listed moves, searched together with the processes that join.
+    // 18. Split point: the listed moves, searched together with the
+    // processes that join.
     if (sp) {
         const SplitResult r = joint_search<Us>(*sp, best);
         if (r.move) return zw_cutoff(r.move, r.score, beta, depth, flags, hash_move, true);
         best = r.score;
     }
-    if (depth >= 10 && best < beta - 1) best = beta - 1;
+
+    // 19. Fail low: clamped to beta - 1 from ZW_CLAMP_MIN_DEPTH on and stored
+    // as an upper bound.
+    if (depth >= ZW_CLAMP_MIN_DEPTH && best < beta - 1) best = beta - 1;
     tt_store_upper(best, depth);
     return best;
 }

@@ -6,7 +6,7 @@
 
 TtEntry* hash_base;
 int hash_entries = DEFAULT_HASH_ENTRIES;
-int hash_mask = DEFAULT_HASH_ENTRIES - 4;
+int hash_mask = DEFAULT_HASH_ENTRIES - BUCKET_ENTRIES;
 PvEntry* pv_base;
 uint16_t tt_generation = 1;
 bool hash_tables_written;
@@ -19,7 +19,7 @@ template <typename Entry, typename DepthOf>
 Entry* replacement_victim(Entry* bucket, DepthOf depth_of) {
     Entry* victim = bucket;
     int best = depth_of(bucket[0]) + 8 * bucket[0].generation;
-    for (int i = 1; i < 4; ++i) {
+    for (int i = 1; i < BUCKET_ENTRIES; ++i) {
         int v = depth_of(bucket[i]) + 8 * bucket[i].generation;
         if (v < best) {
             best = v;
@@ -39,7 +39,7 @@ void tt_store_upper(int score, int depth) {
     const uint64_t key = current->key;
     TtEntry* bucket = tt_bucket(key);
     const uint32_t lock = tt_lock(key);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < BUCKET_ENTRIES; ++i) {
         TtEntry& e = bucket[i];
         if (e.lock != lock) continue;
         e.generation = tt_generation;
@@ -66,7 +66,7 @@ void tt_store_lower(Move move, int score, int depth) {
     const uint64_t key = current->key;
     TtEntry* bucket = tt_bucket(key);
     const uint32_t lock = tt_lock(key);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < BUCKET_ENTRIES; ++i) {
         TtEntry& e = bucket[i];
         if (e.lock != lock) continue;
         e.generation = tt_generation;
@@ -96,7 +96,7 @@ void pv_store(Move move, int score, int depth, int others_bound, int others_dept
     const uint64_t key = current->key;
     PvEntry* bucket = pv_bucket(key);
     const uint32_t lock = tt_lock(key);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < BUCKET_ENTRIES; ++i) {
         PvEntry& e = bucket[i];
         if (e.lock != lock) continue;
         e.generation = tt_generation;

@@ -30,6 +30,7 @@ struct PvEntry {
 };
 static_assert(sizeof(PvEntry) == 16, "PV hash entries are 16 bytes");
 
+constexpr int BUCKET_ENTRIES = 4;
 constexpr int PV_HASH_ENTRIES = 1 << 20;
 constexpr uint32_t PV_HASH_MASK = 0xFFFFC;
 constexpr int DEFAULT_HASH_ENTRIES = 4194304;   // 64 MB
@@ -53,14 +54,14 @@ inline uint32_t tt_lock(uint64_t key) { return uint32_t(key); }
 inline TtEntry* tt_probe(uint64_t key) {
     TtEntry* e = tt_bucket(key);
     uint32_t lock = tt_lock(key);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < BUCKET_ENTRIES; ++i)
         if (e[i].lock == lock) return e + i;
     return nullptr;
 }
 inline PvEntry* pv_probe(uint64_t key) {
     PvEntry* e = pv_bucket(key);
     uint32_t lock = tt_lock(key);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < BUCKET_ENTRIES; ++i)
         if (e[i].lock == lock) return e + i;
     return nullptr;
 }

@@ -49,8 +49,9 @@ template <Color Us>
 int search_joined(const Joined& j) {
     constexpr Color Them = opponent(Us);
     make_move<Us>(j.move);
-    int v = -search_zw<Them>(1 - j.beta, j.reduced, SearchFlags(j.flags) + 0x700000);
-    if (v >= j.beta && j.reduced < j.full) v = -search_zw<Them>(1 - j.beta, j.full, SearchFlags(j.flags) + 0xf00000);
+    int v = -search_zw<Them>(1 - j.beta, j.reduced, SearchFlags(j.flags) + CHILD_FLAGS);
+    if (v >= j.beta && j.reduced < j.full)
+        v = -search_zw<Them>(1 - j.beta, j.full, SearchFlags(j.flags) + RESEARCH_FLAGS);
     unmake_move<Us>(j.move);
     return v;
 }

@@ -62,7 +62,7 @@ bool map_main(int entries) {
     main_mapping = fresh;
     hash_base = static_cast<TtEntry*>(main_mapping.base);
     hash_entries = entries;
-    hash_mask = entries - 4;
+    hash_mask = entries - BUCKET_ENTRIES;
     main_fresh = true;
     return true;
 }
@@ -98,7 +98,7 @@ bool map_inherited_hash_tables(int pv_fd, int main_fd) {
     if (!map_inherited_mapping(main_fd, size_t(hash_entries) * sizeof(TtEntry), main_mapping)) return false;
     pv_base = static_cast<PvEntry*>(pv_mapping.base);
     hash_base = static_cast<TtEntry*>(main_mapping.base);
-    hash_mask = hash_entries - 4;
+    hash_mask = hash_entries - BUCKET_ENTRIES;
     return true;
 }
 
@@ -128,7 +128,7 @@ bool map_hash_tables() {
     if (main_mapping.base) {
         const int kept = int(main_mapping.size / sizeof(TtEntry));
         hash_entries = kept;
-        hash_mask = kept - 4;
+        hash_mask = kept - BUCKET_ENTRIES;
         print_line("info string cannot map a hash table of %d MB, keeping %d MB\n", wanted / 65536,
                    kept / 65536);
         if (new_pv) start_reservation(true, false);

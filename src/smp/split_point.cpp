@@ -100,7 +100,7 @@ void add_split_move(SplitPoint& sp, Move m, int stage, int reduced_depth, int fu
     e.stage = stage;
     e.reduced_depth = reduced_depth;
     e.full_depth = full_depth;
-    e.flags = ext << 16;
+    e.flags = int32_t(ext_flags(ext));
     set_relaxed(sp.move_count, sp.move_count + 1);
 }
 
@@ -136,8 +136,8 @@ template <Color Us>
             const int reduced = e.reduced_depth, full = e.full_depth, flags = e.flags;
             sp_unlock(sp);
             make_move<Us>(m);
-            int v = -search_zw<Them>(1 - beta, reduced, SearchFlags(flags) + 0x700000);
-            if (v >= beta && reduced < full) v = -search_zw<Them>(1 - beta, full, SearchFlags(flags) + 0xf00000);
+            int v = -search_zw<Them>(1 - beta, reduced, SearchFlags(flags) + CHILD_FLAGS);
+            if (v >= beta && reduced < full) v = -search_zw<Them>(1 - beta, full, SearchFlags(flags) + RESEARCH_FLAGS);
             unmake_move<Us>(m);
             sp_lock(sp);
             e.score = v;

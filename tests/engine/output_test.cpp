@@ -313,10 +313,10 @@ TEST(PrintMultipv, LinesInOrderWithTheDepthBeforeForUnsearchedOnes) {
     fresh_game(START);
     multipv = 3;
     std::memset(multipv_lines, 0, sizeof multipv_lines);
-    multipv_lines[0] = text_to_move("e2e4") | uint32_t(uint16_t(30)) << 16;
-    multipv_lines[1] = text_to_move("d2d4") | uint32_t(uint16_t(-5)) << 16;
-    multipv_lines[2] = text_to_move("g1f3") | uint32_t(uint16_t(MATE - 1)) << 16;
-    multipv_lines[3] = text_to_move("c2c4");
+    multipv_lines[0] = {uint16_t(text_to_move("e2e4")), 30};
+    multipv_lines[1] = {uint16_t(text_to_move("d2d4")), -5};
+    multipv_lines[2] = {uint16_t(text_to_move("g1f3")), MATE - 1};
+    multipv_lines[3] = {uint16_t(text_to_move("c2c4")), 0};
     const auto lines = capture_lines([] { print_multipv(9, 1); });
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_TRUE(starts_with(lines[0], "info multipv 1 depth 9 score cp 30 nodes ")) << lines[0];

@@ -71,7 +71,12 @@ bool generated_promotion(Move m, bool evading) {
     return (df == 1 && dr == 2) || (df == 2 && dr == 1);
 }
 
-std::vector<uint32_t> entries(uint32_t* begin, uint32_t* end) { return std::vector<uint32_t>(begin, end); }
+// A generated list as entry words, key << 16 | move.
+std::vector<uint32_t> entries(PickEntry* begin, PickEntry* end) {
+    std::vector<uint32_t> words;
+    for (PickEntry* p = begin; p < end; ++p) words.push_back(entry_word(*p));
+    return words;
+}
 
 template <Color Us>
 std::vector<Move> legal_generated() {

@@ -50,11 +50,11 @@ protected:
 
     // Runs a generator for the side to move with the given targets and
     // returns its entries as (move, key) in list order.
-    static std::vector<Entry> run(Generator g, Bitboard targets, uint32_t* list = nullptr) {
+    static std::vector<Entry> run(Generator g, Bitboard targets, PickEntry* list = nullptr) {
         current->capture_targets = targets;
-        uint32_t* begin = list ? list : current->moves;
+        PickEntry* begin = list ? list : current->moves;
         const bool w = side_to_move() == White;
-        uint32_t* end = nullptr;
+        PickEntry* end = nullptr;
         switch (g) {
         case CAPTURES: end = w ? collect_captures<White>(begin) : collect_captures<Black>(begin); break;
         case QUIETS: end = w ? collect_quiets<White>(begin) : collect_quiets<Black>(begin); break;
@@ -62,9 +62,9 @@ protected:
         case CHECKS: end = w ? collect_checks<White>(begin) : collect_checks<Black>(begin); break;
         case GAIN_QUIETS: end = w ? collect_gain_quiets<White>(begin) : collect_gain_quiets<Black>(begin); break;
         }
-        EXPECT_EQ(*end, 0u) << "the list must end with 0";
+        EXPECT_EQ(entry_word(*end), 0u) << "the list must end with 0";
         std::vector<Entry> out;
-        for (uint32_t* p = begin; p < end; ++p) out.push_back({*p & 0xffff, *p >> 16});
+        for (PickEntry* p = begin; p < end; ++p) out.push_back({p->move, p->key});
         return out;
     }
 
@@ -293,10 +293,10 @@ TEST_F(Generators, ListsNeverOverflow) {
     current->white_attacks = current->black_attacks = 0;
     std::vector<Entry> q = run(QUIETS, 0);
     EXPECT_EQ(q.size(), size_t(MOVE_LIST_LIMIT));
-    EXPECT_EQ(current->moves[MOVE_LIST_LIMIT], 0u);
+    EXPECT_EQ(entry_word(current->moves[MOVE_LIST_LIMIT]), 0u);
     q = run(QUIETS, 0, current->moves + 100);
     EXPECT_EQ(q.size(), size_t(MOVE_LIST_LIMIT - 100));
-    EXPECT_EQ(current->moves[MOVE_LIST_LIMIT], 0u);
+    EXPECT_EQ(entry_word(current->moves[MOVE_LIST_LIMIT]), 0u);
 }
 
 }  // namespace

@@ -49,8 +49,8 @@ protected:
 
     static std::vector<Move> quiets_of_position() {
         std::vector<Move> q;
-        uint32_t* end = collect_quiets<White>(current->moves);
-        for (uint32_t* p = current->moves; p < end; ++p) q.push_back(*p & 0xffff);
+        PickEntry* end = collect_quiets<White>(current->moves);
+        for (PickEntry* p = current->moves; p < end; ++p) q.push_back(p->move);
         return q;
     }
 };
@@ -58,10 +58,10 @@ protected:
 TEST_F(Picker, PickBestSwapsTheCursorEntryAway) {
     init_engine_for_tests();
     const uint32_t A = 0x0041, B = 0x0042, X = 0x0043;
-    current->moves[0] = 5u << 16 | A;
-    current->moves[1] = 5u << 16 | B;
-    current->moves[2] = 9u << 16 | X;
-    current->moves[3] = 0;
+    current->moves[0] = word_entry(5u << 16 | A);
+    current->moves[1] = word_entry(5u << 16 | B);
+    current->moves[2] = word_entry(9u << 16 | X);
+    current->moves[3] = word_entry(0);
     current->pick_cursor = 0;
     EXPECT_EQ(pick_best(), X);
     EXPECT_EQ(pick_best(), B);
@@ -75,10 +75,10 @@ TEST_F(Picker, PickBestSwapsTheCursorEntryAway) {
 // Whole entries are compared, so with equal keys the move bits decide.
 TEST_F(Picker, PickBestComparesWholeEntries) {
     init_engine_for_tests();
-    current->moves[0] = 5u << 16 | 0x0043;
-    current->moves[1] = 5u << 16 | 0x0042;
-    current->moves[2] = 9u << 16 | 0x0041;
-    current->moves[3] = 0;
+    current->moves[0] = word_entry(5u << 16 | 0x0043);
+    current->moves[1] = word_entry(5u << 16 | 0x0042);
+    current->moves[2] = word_entry(9u << 16 | 0x0041);
+    current->moves[3] = word_entry(0);
     current->pick_cursor = 0;
     EXPECT_EQ(pick_best(), 0x0041u);
     EXPECT_EQ(pick_best(), 0x0043u);
@@ -87,9 +87,9 @@ TEST_F(Picker, PickBestComparesWholeEntries) {
 
 TEST_F(Picker, PickBestComparesSigned) {
     init_engine_for_tests();
-    current->moves[0] = 0x80000000u | 0x0041;   // a negative gain key
-    current->moves[1] = 0x00010000u | 0x0042;
-    current->moves[2] = 0;
+    current->moves[0] = word_entry(0x80000000u | 0x0041);   // a negative gain key
+    current->moves[1] = word_entry(0x00010000u | 0x0042);
+    current->moves[2] = word_entry(0);
     current->pick_cursor = 0;
     EXPECT_EQ(pick_best(), 0x0042u);
     EXPECT_EQ(pick_best(), 0x0041u);
@@ -183,16 +183,16 @@ TEST_F(Picker, FutileStagesCapturesThenChecks) {
 TEST_F(Picker, ScoreQuietsKeepsCaptureKeys) {
     setup("4k3/8/8/3p4/4P3/8/8/4K1N1 w - - 0 1", mv("g1f3"), mv("e1d2"));
     history[WHITE_KNIGHT][H3] = 0x0104;
-    current->moves[0] = 0x0e000000u | mv("e4d5");
-    current->moves[1] = mv("g1f3");
-    current->moves[2] = mv("e1d2");
-    current->moves[3] = mv("g1h3");
-    current->moves[4] = 0;
+    current->moves[0] = word_entry(0x0e000000u | mv("e4d5"));
+    current->moves[1] = word_entry(mv("g1f3"));
+    current->moves[2] = word_entry(mv("e1d2"));
+    current->moves[3] = word_entry(mv("g1h3"));
+    current->moves[4] = word_entry(0);
     score_quiets(current->moves);
-    EXPECT_EQ(current->moves[0], 0x0e000000u | mv("e4d5"));
-    EXPECT_EQ(current->moves[1], 0xff0000u | mv("g1f3"));
-    EXPECT_EQ(current->moves[2], 0xfe0000u | mv("e1d2"));
-    EXPECT_EQ(current->moves[3], 64u << 16 | mv("g1h3"));
+    EXPECT_EQ(entry_word(current->moves[0]), 0x0e000000u | mv("e4d5"));
+    EXPECT_EQ(entry_word(current->moves[1]), 0xff0000u | mv("g1f3"));
+    EXPECT_EQ(entry_word(current->moves[2]), 0xfe0000u | mv("e1d2"));
+    EXPECT_EQ(entry_word(current->moves[3]), 64u << 16 | mv("g1h3"));
 }
 
 TEST(History, RatioAndHalving) {
@@ -215,12 +215,12 @@ TEST_F(Picker, QuietTriesBeforeTheCutoffMove) {
     const int from = current->quiet_start, cutoff = current->pick_cursor - 1;
     std::vector<uint16_t> before;
     for (int i = from; i <= cutoff; ++i) {
-        const Move m = current->moves[i] & 0xffff;
+        const Move m = current->moves[i].move;
         before.push_back(history[pos.board[move_from(m)]][move_to(m)]);
     }
     count_quiet_tries();
     for (int i = from; i <= cutoff; ++i) {
-        const Move m = current->moves[i] & 0xffff;
+        const Move m = current->moves[i].move;
         const uint16_t h = history[pos.board[move_from(m)]][move_to(m)];
         EXPECT_EQ(h, i < cutoff ? before[i - from] + 1 : before[i - from]) << "entry " << i;
     }

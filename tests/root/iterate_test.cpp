@@ -159,8 +159,8 @@ TEST(Iterate, MultiPvLinesEveryIteration) {
     EXPECT_EQ(score_and_pv(lines[n - 2]), score_and_pv(lines[n - 5]));
     EXPECT_EQ(count_prefix(lines, "info multipv 4 "), 0);
     for (int i = 1; i < 3; ++i)
-        EXPECT_GE(int16_t(multipv_lines[i - 1] >> 16), int16_t(multipv_lines[i] >> 16)) << "sorted by score";
-    EXPECT_EQ(root_best_move, multipv_lines[0] & 0xffff);
+        EXPECT_GE(multipv_lines[i - 1].score, multipv_lines[i].score) << "sorted by score";
+    EXPECT_EQ(root_best_move, multipv_lines[0].move);
     char best[8];
     move_to_text(root_best_move, best);
     EXPECT_TRUE(starts_with(lines.back(), std::string("bestmove ") + best)) << lines.back();
@@ -198,15 +198,15 @@ TEST(MultipvRootSearch, LaterMoveEntersAndRisesToTheFront) {
     const Move mate = text_to_move("a1a8");
     int n = 0;
     for (int i = 0; root_moves[i].move; ++i)
-        if (root_moves[i].move != mate) multipv_lines[n++] = root_moves[i].move;
-    multipv_lines[n++] = mate;
+        if (root_moves[i].move != mate) multipv_lines[n++] = {uint16_t(root_moves[i].move), 0};
+    multipv_lines[n++] = {uint16_t(mate), 0};
     const auto lines = capture_lines([] { EXPECT_EQ(multipv_root_search<White>(4), MATE - 1); });
-    EXPECT_EQ(multipv_lines[0] & 0xffff, mate);
-    EXPECT_EQ(int16_t(multipv_lines[0] >> 16), MATE - 1);
+    EXPECT_EQ(multipv_lines[0].move, mate);
+    EXPECT_EQ(multipv_lines[0].score, MATE - 1);
     EXPECT_EQ(root_best_move, mate);
-    EXPECT_GE(int16_t(multipv_lines[1] >> 16), int16_t(multipv_lines[2] >> 16));
+    EXPECT_GE(multipv_lines[1].score, multipv_lines[2].score);
     int moves = 0;
-    while (multipv_lines[moves]) ++moves;
+    while (multipv_lines[moves].move) ++moves;
     EXPECT_EQ(moves, n) << "no move is lost or doubled";
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(starts_with(lines.back(), "info multipv 3 depth 2 ")) << lines.back();

@@ -56,8 +56,8 @@ TEST(BuildRootMoves, AllLegalMovesWithTheHashMoveFirst) {
     std::vector<std::string> rest = before;
     rest.erase(std::find(rest.begin(), rest.end(), "d2d4"));
     EXPECT_EQ(std::vector<std::string>(after.begin() + 1, after.end()), rest);
-    EXPECT_EQ(ply_stack[0].moves[0], mv("d2d4")) << "the list is also left in the root record";
-    EXPECT_EQ(ply_stack[0].moves[20], 0u);
+    EXPECT_EQ(entry_word(ply_stack[0].moves[0]), mv("d2d4")) << "the list is also left in the root record";
+    EXPECT_EQ(entry_word(ply_stack[0].moves[20]), 0u);
 
     // A deeper PV entry overrides the main-table move, a shallower one not.
     pv_store(mv("c2c4"), 0, 4, 0, 0);

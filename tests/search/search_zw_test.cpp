@@ -214,10 +214,10 @@ TEST(SearchZw, QuietCutoffUpdatesKillersAndHistory) {
     // more try; the mate's own entry is not among them.
     ASSERT_EQ(current->pick_stage, STAGE_QUIETS);
     const int first = current->quiet_start, own = current->pick_cursor - 1;
-    ASSERT_EQ(current->moves[own] & 0xffff, mate);
+    ASSERT_EQ(current->moves[own].move, mate);
     ASSERT_GE(own - first, 2) << "the king moves came first";
     for (int i = first; i < own; ++i) {
-        const Move m = current->moves[i] & 0xffff;
+        const Move m = current->moves[i].move;
         const uint16_t h = history[pos.board[move_from(m)]][move_to(m)];
         const uint16_t before = is_king(pos.board[move_from(m)]) && (move_to(m) == F1 || move_to(m) == H1) ? 0x0202 : 0x0001;
         EXPECT_EQ(h, before + 1) << "entry " << i;

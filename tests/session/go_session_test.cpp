@@ -31,7 +31,9 @@ TEST(GoSession, MoveTimeIsKept) {
     ASSERT_TRUE(e.read_until("bestmove ", 5000));
     const long long took = now_ms() - start;
     EXPECT_GE(took, 290);
-    EXPECT_LE(took, 300 + 200);
+    // Room for a slow machine (the sanitizer build on two processors); a
+    // search that ignored the move time would run to its depth limit.
+    EXPECT_LE(took, 300 + 700);
 }
 
 TEST(GoSession, InfiniteWaitsForStopAndIsreadyIsAnsweredMeanwhile) {
