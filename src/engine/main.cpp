@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     }
     shared_area->slots[0].ready = 1;
     build_tables();
-    lock_wait_hook = check_children;
+    lock_wait_hook = lock_waited;
     before_exit = stop_children;
 
     if (setjmp(restart_context)) restart_steps();

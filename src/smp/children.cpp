@@ -20,6 +20,10 @@ namespace {
 // unreaped children are ever signalled.
 int child_pids[MAX_PROCESSES];
 
+// A lock is held for a few microseconds; a child that holds one this long
+// is stopped or hung and would hold up every process that needs it.
+constexpr int LOCK_HOLD_LIMIT_MS = 1000;
+
 // The descriptors a child receives, at 3, 4 and 5: the shared area, the PV
 // table and the main table.
 constexpr int FIRST_CHILD_FD = 3;
@@ -148,6 +152,18 @@ void check_children() {
             for (SplitPoint& sp : slot.split_points)
                 if (relaxed(sp.lock_holder) == i + 1) sp_release_dead_holder(sp, i + 1);
     }
+}
+
+void lock_waited(SplitPoint& sp, int waited_ms) {
+    check_children();
+    if (waited_ms < LOCK_HOLD_LIMIT_MS) return;
+    const int holder = relaxed(sp.lock_holder) - 1;
+    if (holder < 1 || holder >= MAX_PROCESSES || !child_pids[holder]) return;
+    kill_child(child_pids[holder]);
+    reap_child(child_pids[holder], true);
+    forget_child(holder);
+    child_died = true;
+    sp_release_dead_holder(sp, holder + 1);
 }
 
 int running_children() {

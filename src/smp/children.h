@@ -2,6 +2,8 @@
 // watches and ends them.
 #pragma once
 
+#include "smp/shared_area.h"
+
 // Starts children 1 .. process_count - 1, in the background; a child that
 // cannot be started is reported ("Error <n>") and the engine runs with one
 // process fewer. await_children returns once they are all started.
@@ -19,6 +21,11 @@ void wait_children_idle(int timeout_ms);
 // the search has ended.
 void check_children();
 extern bool child_died;
+
+// The main process has waited waited_ms for the lock of sp: dead children
+// are reaped (freeing what they held), and a child that has held this lock
+// for a second is ended and treated as dead.
+void lock_waited(SplitPoint& sp, int waited_ms);
 
 // Children started and not yet reaped.
 int running_children();

@@ -9,7 +9,7 @@
 #include "platform/futex.h"
 #include "search/search.h"
 
-void (*lock_wait_hook)();
+void (*lock_wait_hook)(SplitPoint& sp, int waited_ms);
 
 namespace {
 
@@ -31,6 +31,7 @@ void post(SplitPoint& sp) {
 
 void sp_lock(SplitPoint& sp) {
     if (__atomic_add_fetch(&sp.lock_count, 1, __ATOMIC_ACQ_REL) > 1) {
+        int waited_ms = 0;
         for (;;) {
             int32_t v = __atomic_load_n(&sp.lock_wait, __ATOMIC_ACQUIRE);
             if (v > 0) {
@@ -39,7 +40,8 @@ void sp_lock(SplitPoint& sp) {
                 continue;
             }
             futex_wait_shared(&sp.lock_wait, v, LOCK_WAIT_MS);
-            if (lock_wait_hook) lock_wait_hook();
+            waited_ms += LOCK_WAIT_MS;   // at most: a wake-up comes earlier
+            if (lock_wait_hook) lock_wait_hook(sp, waited_ms);
         }
     }
     __atomic_store_n(&sp.lock_holder, process_index + 1, __ATOMIC_RELAXED);

@@ -8,11 +8,13 @@
 #include "smp/shared_area.h"
 
 // The split point's lock: a counter and a semaphore that waiters sleep on,
-// both in the split point, shared by every process. A main process that
-// waits long checks whether a child died holding the lock (lock_wait_hook).
+// both in the split point, shared by every process. Every 20 ms of waiting
+// the main process looks at the holder (lock_wait_hook, with the time
+// waited so far): one that died, or a child that holds it for a second,
+// which no search ever does (stopped, or hung), is dealt with.
 void sp_lock(SplitPoint& sp);
 void sp_unlock(SplitPoint& sp);
-extern void (*lock_wait_hook)();
+extern void (*lock_wait_hook)(SplitPoint& sp, int waited_ms);
 
 // Frees the lock of a holder that has died (holder is its process_index + 1);
 // false when the lock had another holder by then.
