@@ -77,8 +77,19 @@ export function lineProblem(key, moves) {
   return null;
 }
 
+// Counts are asked for again by every reading of the same output line.
+const perftCache = new Map();
+
 export function perftCount(key, depth) {
-  return depth <= 0 ? 1 : libraryPerft(positionOf(key), depth, false);
+  if (depth <= 0) return 1;
+  const k = `${depth} ${key}`;
+  let n = perftCache.get(k);
+  if (n === undefined) {
+    n = libraryPerft(positionOf(key), depth, false);
+    if (perftCache.size > 20000) perftCache.clear();
+    perftCache.set(k, n);
+  }
+  return n;
 }
 
 // A random legal continuation of n plies (fewer when the game ends).
