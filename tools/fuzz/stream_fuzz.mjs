@@ -84,6 +84,7 @@ function helpersOf(pid) {
 }
 
 const HELPER_EXIT_LIMIT_MS = 3000;   // from the engine's exit to its helpers' exit
+const PROBE_LIMIT_MS = 10000;        // for the helper count after a Threads change
 
 // Runs one stream against a fresh engine in an empty working directory.
 // Returns the transcript: the steps with their send times, the output lines
@@ -101,6 +102,7 @@ function runStream(engineCmd, steps) {
     let killedForHang = false;
     let eofAt = null;
     const sent = [];
+    const probes = [];
     proc.stdout.setEncoding('latin1');
     proc.stdout.on('data', d => {
       const at = now();
@@ -128,7 +130,7 @@ function runStream(engineCmd, steps) {
       }
       for (const pid of helpersLeft) try { process.kill(pid, 'SIGKILL'); } catch {}
       rmSync(dir, { recursive: true, force: true });
-      done({ sent, output, exit, stderr, killedForHang, eofAt, helpersLeft });
+      done({ sent, output, exit, stderr, killedForHang, eofAt, helpersLeft, probes });
     });
 
     let i = 0;
@@ -136,6 +138,23 @@ function runStream(engineCmd, steps) {
       if (exit) return;
       if (i >= steps.length) return;
       const s = steps[i++];
+      if (s.probe === 'helpers') {
+        // Once the engine has answered s.readyok isready lines, it runs
+        // s.helpers helper processes (they may take a moment to start or
+        // to end); the stream goes on after the count.
+        const until = now() + PROBE_LIMIT_MS;
+        const poll = () => {
+          if (exit) return;
+          const ready = output.filter(o => o.line === 'readyok').length >= s.readyok;
+          const got = ready ? helpersOf(proc.pid).length : null;
+          if (got === s.helpers || now() > until) {
+            probes.push({ want: s.helpers, got });
+            step();
+          } else setTimeout(poll, 20);
+        };
+        poll();
+        return;
+      }
       if (s.end === 'eof') {
         eofAt = now();
         proc.stdin.end();

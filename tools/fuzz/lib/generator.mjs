@@ -284,6 +284,8 @@ export function generateStream(seed, stream, opts = {}) {
       send(rng.pick(['perft 5', 'go perft 5']));
       deep = true;
     } else send(`bench ${rng.range(1, 3)}`);
+    // More long lines than the engine keeps: one is dropped with a note.
+    if (deep && rng.chance(0.1)) for (let i = 0; i < 5; ++i) send('xyz ' + 'x'.repeat(60000), 0);
     const n = rng.range(0, 5);
     for (let i = 0; i < n; ++i) {
       const q = rng.next();
@@ -302,8 +304,11 @@ export function generateStream(seed, stream, opts = {}) {
   send('uci', 0);
   // The default Threads value is the processor count of the machine: each
   // stream sets its own, so that it runs the same anywhere.
-  send(`setoption name Threads value ${rng.pick(threads)}`, 0);
+  const startThreads = rng.pick(threads);
+  send(`setoption name Threads value ${startThreads}`, 0);
   send('isready', rng.range(0, 50));
+  // Threads N runs N - 1 helper processes beside the engine.
+  steps.push({ probe: 'helpers', readyok: 1, helpers: Math.max(1, Math.min(16, startThreads)) - 1, wait: 0 });
   const actions = rng.range(20, 70);
   for (let i = 0; i < actions; ++i) {
     const r = rng.next();
