@@ -436,8 +436,9 @@ export function check(commands, output, options = {}) {
     switch (c.text) {
       case 'isready': {
         // A perft polls between root moves; a bench polls inside its
-        // searches, but not while it sets up and restores the hash tables.
-        const limit = h.st.busy.kind === 'perft' ? READY_LIMIT_MS : READY_LIMIT_AFTER_HEAVY_MS;
+        // searches, but not while it sets up and restores the hash tables,
+        // and a line sent then may be read by the next busy command.
+        const limit = h.st.busy.kind === 'perft' ? answerLimit(c) : READY_LIMIT_AFTER_HEAVY_MS;
         const x = expect(h, 'readyok', o => o.at - c.at > limit
           ? `readyok ${Math.round(o.at - c.at)} ms after isready (line ${c.index}) during ${h.st.busy.kind}` : null);
         return x ? [x] : [];
