@@ -34,7 +34,7 @@
 //  - readyok comes within a second; at end of input every search prints its
 //    bestmove and the engine exits; quit exits at once.
 
-import { legalMoves, lineProblem, perftCount, play, positionOf, START_KEY } from './chess_rules.mjs';
+import { legalMoves, lineProblem, perftCount, play, positionOf, searchedMoves, START_KEY } from './chess_rules.mjs';
 import {
   commandOf, goRequest, hashMbFor, parseDecimal, perftDepth, positionCommand, setoptionActions,
 } from './engine_rules.mjs';
@@ -92,6 +92,13 @@ function pvMoves(line) {
   return m ? m[1].trim().split(/\s+/).filter(Boolean) : [];
 }
 
+// The moves a search of root may play (allowed: the searchmoves texts or
+// null): searchmoves lists only moves the engine generates.
+function permittedMoves(root, allowed) {
+  const searched = searchedMoves(root);
+  return allowed ? searched.filter(m => allowed.includes(m)) : searched;
+}
+
 // Is the bestmove line right for a search of root (allowed: the searchmoves
 // texts or null)? Returns null or the reason.
 function bestmoveProblem(line, root, allowed) {
@@ -99,14 +106,15 @@ function bestmoveProblem(line, root, allowed) {
   if (!(parts.length === 2 || (parts.length === 4 && parts[2] === 'ponder')))
     return `malformed bestmove line '${line}'`;
   const legal = legalMoves(root);
-  const permitted = allowed ? allowed.filter(m => legal.has(m)) : [...legal.keys()];
+  const permitted = permittedMoves(root, allowed);
   if (parts[1] === '(none)') {
     if (parts.length !== 2) return `'${line}': a ponder move after (none)`;
     return permitted.length ? `'${line}' but ${permitted.length} moves could be played in ${root}` : null;
   }
   if (!legal.has(parts[1])) return `illegal bestmove ${parts[1]} in ${root}`;
-  if (allowed && permitted.length && !permitted.includes(parts[1]))
-    return `bestmove ${parts[1]} is not among the searchmoves ${allowed.join(' ')}`;
+  if (!permitted.includes(parts[1]))
+    return allowed ? `bestmove ${parts[1]} is not among the searchmoves ${allowed.join(' ')} that the engine generates`
+      : `bestmove ${parts[1]} is a promotion the engine does not generate`;
   if (parts.length === 4) {
     const after = play(root, parts[1]);
     if (!legalMoves(after).has(parts[3])) return `illegal ponder move ${parts[3]} after ${parts[1]} in ${root}`;
@@ -118,8 +126,7 @@ function bestmoveProblem(line, root, allowed) {
 // play, with a mate in one on the board, or with few pieces left, where the
 // deepest iteration comes quickly; elsewhere it runs until told to stop.
 function mayEndByItself(root, allowed) {
-  const legal = legalMoves(root);
-  const permitted = allowed ? allowed.filter(m => legal.has(m)) : [...legal.keys()];
+  const permitted = permittedMoves(root, allowed);
   if (permitted.length === 0) return true;
   if (root.split(' ')[0].replace(/[^a-zA-Z]/g, '').length <= 6) return true;
   return permitted.some(m => {
@@ -154,7 +161,9 @@ export function check(commands, output, options = {}) {
   }
   // The final report line of a search: the info line (or the no-move line)
   // that the same write ends with its bestmove.
-  const isFinal = j => (cls[j] === 'pv' || cls[j] === 'none_info') && j + 1 < output.length && cls[j + 1] === 'bestmove';
+  // Both come in one write, so they arrive together.
+  const isFinal = j => (cls[j] === 'pv' || cls[j] === 'none_info') && j + 1 < output.length && cls[j + 1] === 'bestmove' &&
+    output[j + 1].at === output[j].at;
   // An iteration near the deepest one also lets a search without a limit
   // end by itself (it happens where every line is a quick draw or mate).
   const deepLines = [];

@@ -154,3 +154,21 @@ test('bench totals add up its positions; a stop ends it with what it finished', 
   assert.ok(run(bench([[2, '>', 'stop'], pos(1), pos(2)], 300)).ok);
   assert.ok(!run(bench([[2, '>', 'stop'], pos(1), pos(2)], 600)).ok, 'a total that is not the sum');
 });
+
+test('the search plays only the promotions the engine generates', () => {
+  // Black promotes on f1; rook and bishop promotions are never searched.
+  const fen = [2, '>', 'position fen k7/8/8/7K/8/6p1/5p2/8 b - - 0 1'];
+  assert.ok(run([...UCI, fen, [3, '>', 'go depth 2 searchmoves f2f1r f2f1b'], [4, '<', 'bestmove (none)']]).ok);
+  assert.ok(!run([...UCI, fen, [3, '>', 'go depth 2 searchmoves f2f1r g3g2'], [4, '<', 'bestmove (none)']]).ok);
+  assert.ok(!run([...UCI, fen, [3, '>', 'go depth 2'], ...final(4, 'f2f1r')]).ok);
+  assert.ok(run([...UCI, fen, [3, '>', 'go depth 2'], ...final(4, 'f2f1q')]).ok);
+});
+
+test('an iteration line before a later bestmove is not taken for its final line', () => {
+  // A mate-in-one search that ran out of depth, then a go whose searchmoves
+  // leave nothing, whose bestmove has no final line.
+  const r = run([...UCI, [2, '>', 'position fen k7/8/1K6/8/8/8/8/7R w - - 0 1'], [3, '>', 'go infinite'],
+    [4, '<', 'info depth 63 seldepth 1 score mate 1 nodes 1295 nps 185000 time 7 pv h1h8'],
+    [10, '>', 'ucinewgame'], [11, '>', 'go movetime 3 searchmoves e7e8'], [12, '<', 'bestmove (none)']]);
+  assert.ok(r.ok, r.reason);
+});
