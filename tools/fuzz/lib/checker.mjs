@@ -545,9 +545,17 @@ export function check(commands, output, options = {}) {
         return [withState(h1, { search: { ...s, kind } })];
       }
       case 'quit': {
-        // The engine ends at once; a bestmove printed on the way is no fault.
+        // The engine ends at once; a bestmove printed on the way is no fault,
+        // nor are the PV lines it printed before it read the line.
         let outs = [h1];
-        if (st.search) outs = [h1, ...endSearch(h1, 'quit')];
+        if (st.search) {
+          let oi = h1.oi;
+          for (let j = next[oi]; j < output.length && cls[j] === 'pv' && !isFinal(j); j = next[oi]) {
+            if (lineProblem(st.search.root, pvMoves(output[j].line))) break;
+            oi = j + 1;
+          }
+          outs = [{ ...h1, oi }, ...endSearch(h1, 'quit')];
+        }
         else if (st.owed) outs = [h1, ...printOwed(h1, 'quit')];
         return outs.map(x => withState(x, { ended: true, search: null, owed: null }));
       }

@@ -172,3 +172,10 @@ test('an iteration line before a later bestmove is not taken for its final line'
     [10, '>', 'ucinewgame'], [11, '>', 'go movetime 3 searchmoves e7e8'], [12, '<', 'bestmove (none)']]);
   assert.ok(r.ok, r.reason);
 });
+
+test('quit ends a search at once, after the PV lines printed before it was read', () => {
+  const base = [...UCI, [2, '>', 'go infinite'], [3, '<', 'info depth 1 seldepth 1 score cp 5 nodes 30 nps 0 time 1 pv e2e4'],
+    [10, '>', 'quit'], [10, '<', 'info depth 2 seldepth 2 score cp 7 nodes 90 nps 0 time 8 pv d2d4 d7d5']];
+  assert.ok(run(base).ok);
+  assert.ok(!run([...base, [11, '<', 'readyok']]).ok);
+});
