@@ -5,14 +5,14 @@
 // written to a file that --replay runs again. Exits 1 on any finding.
 //
 //   node stream_fuzz.mjs [--streams N] [--minutes M] [--jobs J] [--seed S]
-//        [--threads-option 1,2] [--out DIR] [--verbose] [--avoid-known] -- ENGINE [ARGS...]
-// --avoid-known leaves out what triggers the faults already reported (Hash,
-// Threads and Clear Hash options, uci, bench and go during a search,
-// ponderhit for stop, the end of input during a search), to look past them.
+//        [--threads-option 1,2] [--out DIR] [--verbose] -- ENGINE [ARGS...]
+// --threads-option lists the Threads values the streams set (each stream
+// starts with one of them); Threads above 1 runs helper processes, which
+// must all end with the engine.
 //   node stream_fuzz.mjs --replay FILE [--repeat N] -- ENGINE [ARGS...]
 
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync, mkdirSync, writeFileSync, readFileSync } from 'node:fs';
+import { mkdtempSync, rmSync, mkdirSync, writeFileSync, readFileSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
@@ -41,7 +41,7 @@ function checkers(count) {
 }
 
 function usage() {
-  console.error('usage: node stream_fuzz.mjs [--streams N] [--minutes M] [--jobs J] [--seed S] [--threads-option 1,2] [--out DIR] [--verbose] [--avoid-known] -- ENGINE [ARGS...]');
+  console.error('usage: node stream_fuzz.mjs [--streams N] [--minutes M] [--jobs J] [--seed S] [--threads-option 1,2] [--out DIR] [--verbose] -- ENGINE [ARGS...]');
   console.error('       node stream_fuzz.mjs --replay FILE [--repeat N] -- ENGINE [ARGS...]');
   process.exit(2);
 }
@@ -62,7 +62,6 @@ function parseArgs(argv) {
     else if (a === '--replay') o.replay = v, ++i;
     else if (a === '--repeat') o.repeat = Number(v), ++i;
     else if (a === '--verbose') o.verbose = true;
-    else if (a === '--avoid-known') o.avoidKnown = true;
     else usage();
   }
   if (o.streams === null && o.minutes === null) o.streams = 100;
@@ -70,6 +69,22 @@ function parseArgs(argv) {
   o.engine[0] = resolve(o.engine[0]);
   return o;
 }
+
+// The helper processes that the engine with process id pid started and
+// that are still there: their command line is "varn child <pid> <n>".
+function helpersOf(pid) {
+  const out = [];
+  for (const d of readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    let argv;
+    try { argv = readFileSync(`/proc/${d}/cmdline`, 'latin1').split('\0'); } catch { continue; }
+    if (argv[1] === 'child' && argv[2] === String(pid)) out.push(Number(d));
+  }
+  return out;
+}
+
+const HELPER_EXIT_LIMIT_MS = 3000;   // from the engine's exit to its helpers' exit
+const PROBE_LIMIT_MS = 10000;        // for the helper count after a Threads change
 
 // Runs one stream against a fresh engine in an empty working directory.
 // Returns the transcript: the steps with their send times, the output lines
@@ -87,6 +102,7 @@ function runStream(engineCmd, steps) {
     let killedForHang = false;
     let eofAt = null;
     const sent = [];
+    const probes = [];
     proc.stdout.setEncoding('latin1');
     proc.stdout.on('data', d => {
       const at = now();
@@ -101,12 +117,20 @@ function runStream(engineCmd, steps) {
     proc.stderr.on('data', d => { if (stderr.length < 200000) stderr += d; });
     proc.stdin.on('error', () => {});
     let hangTimer = null;
-    proc.on('close', (code, signal) => {
+    proc.on('close', async (code, signal) => {
       if (hangTimer) clearTimeout(hangTimer);
       exit = { code, signal, at: now() };
       if (pending.length) output.push({ line: pending, at: now(), unterminated: true });
+      // Helpers still running a while after the engine ended are a finding;
+      // they are ended here so that they cannot pile up.
+      let helpersLeft = helpersOf(proc.pid);
+      for (const until = now() + HELPER_EXIT_LIMIT_MS; helpersLeft.length && now() < until;) {
+        await new Promise(r => setTimeout(r, 100));
+        helpersLeft = helpersOf(proc.pid);
+      }
+      for (const pid of helpersLeft) try { process.kill(pid, 'SIGKILL'); } catch {}
       rmSync(dir, { recursive: true, force: true });
-      done({ sent, output, exit, stderr, killedForHang, eofAt });
+      done({ sent, output, exit, stderr, killedForHang, eofAt, helpersLeft, probes });
     });
 
     let i = 0;
@@ -114,6 +138,23 @@ function runStream(engineCmd, steps) {
       if (exit) return;
       if (i >= steps.length) return;
       const s = steps[i++];
+      if (s.probe === 'helpers') {
+        // Once the engine has answered s.readyok isready lines, it runs
+        // s.helpers helper processes (they may take a moment to start or
+        // to end); the stream goes on after the count.
+        const until = now() + PROBE_LIMIT_MS;
+        const poll = () => {
+          if (exit) return;
+          const ready = output.filter(o => o.line === 'readyok').length >= s.readyok;
+          const got = ready ? helpersOf(proc.pid).length : null;
+          if (got === s.helpers || now() > until) {
+            probes.push({ want: s.helpers, got });
+            step();
+          } else setTimeout(poll, 20);
+        };
+        poll();
+        return;
+      }
       if (s.end === 'eof') {
         eofAt = now();
         proc.stdin.end();
@@ -205,7 +246,7 @@ async function main() {
         if (o.streams !== null && nextStream >= o.streams) return;
         if (performance.now() >= deadline) return;
         const n = nextStream++;
-        const steps = generateStream(o.seed, n, { threads: o.threads, avoidKnown: o.avoidKnown });
+        const steps = generateStream(o.seed, n, { threads: o.threads });
         const transcript = await runStream(o.engine, steps);
         report(`seed-${o.seed}-stream-${n}`, steps, transcript, await analyse(transcript, threads));
       }

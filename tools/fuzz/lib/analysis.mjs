@@ -45,6 +45,11 @@ export function findingsOf(transcript, threads) {
   if (transcript.killedForHang) out.push({ kind: 'hang', reason: `no exit within ${EXIT_LIMIT_MS / 1000} s after the end of input` });
   else if (exit.signal) out.push({ kind: 'crash', reason: `killed by ${exit.signal}` });
   else if (exit.code !== 0) out.push({ kind: 'exit', reason: `exit code ${exit.code}` });
+  for (const p of transcript.probes ?? [])
+    if (p.got !== null && p.got !== p.want)
+      out.push({ kind: 'helpers', reason: `${p.got} helper processes run after a Threads change and isready, expected ${p.want}` });
+  if (transcript.helpersLeft?.length)
+    out.push({ kind: 'helpers', reason: `${transcript.helpersLeft.length} helper processes still ran after the engine had ended` });
   const unterminated = transcript.output.find(o => o.unterminated);
   if (unterminated) out.push({ kind: 'output', reason: `an output line without a line feed: '${shortText(unterminated.line)}'` });
   const commands = commandsOf(transcript);

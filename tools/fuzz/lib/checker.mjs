@@ -2,33 +2,65 @@
 // engine printed with their arrival times) against the behaviour the engine
 // must have. The engine's state depends on moments the fuzzer cannot see (a
 // limited search may end just before or just after a command arrives, an
-// unlimited search may end by itself), so the checker keeps every state the
-// engine could be in and drops those that the output contradicts. The
-// transcript passes when at least one reading explains every line.
+// unlimited search may end by itself, a perft may or may not have finished
+// when a line arrives), so the checker keeps every state the engine could be
+// in and drops those that the output contradicts. The transcript passes when
+// at least one reading explains every line.
 //
 // Rules checked (one reading per state):
 //  - a go with a limit prints one bestmove by itself; a go without a limit
 //    prints it only on stop, ponderhit or end of input, once; an owed
-//    bestmove survives bench, perft, eval, epd, uci, isready and setoption,
-//    is cleared by position and ucinewgame while idle, and is printed first
-//    by a new go; a stop with nothing owed prints no bestmove;
-//  - position and go are ignored during a search; Hash and Threads set
-//    during a search take effect after its bestmove;
+//    bestmove survives bench, perft, eval, epd, uci, isready, setoption and
+//    restarts, is cleared by position and ucinewgame while idle, and is
+//    printed first by a new go; a stop or ponderhit with nothing owed prints
+//    nothing;
+//  - every bestmove comes right after its final report line: the info line
+//    of the move played (its PV starts with the move, its second move is the
+//    ponder move), or "info depth 0 score mate 0" / "score cp 0" without a
+//    legal move; nothing when searchmoves left no move;
+//  - position and go are ignored during a search; ucinewgame, Clear Hash and
+//    MultiPV end it; Hash and Threads set during a search are announced at
+//    once and carried out after its bestmove; every restart and reset sets
+//    up the start position; clamped, rounded and unknown option values are
+//    each announced once;
+//  - during perft, go perft and bench, isready is answered at once, stop
+//    ends the command with the totals of what it finished, quit ends the
+//    engine, the end of input ends it as stop does, and every other line is
+//    kept and carried out afterwards, in order;
 //  - a refused FEN keeps the previous position; a moves list ends at its
 //    first token that is not a legal move; each with its info string;
-//  - bestmove, ponder and PV moves are legal where they are printed;
+//  - bestmove, ponder and PV moves are legal where they are printed; perft
+//    counts match the rules library;
 //  - readyok comes within a second; at end of input every search prints its
 //    bestmove and the engine exits; quit exits at once.
 
-import { legalMoves, lineProblem, perftCount, play, positionOf, START_KEY } from './chess_rules.mjs';
+import { legalMoves, lineProblem, perftCount, play, positionOf, searchedMoves, START_KEY } from './chess_rules.mjs';
 import {
-  benchDepth, commandOf, goRequest, hashMbFor, parseDecimal, perftDepth, positionCommand, setoptionActions,
+  commandOf, goRequest, hashMbFor, parseDecimal, perftDepth, positionCommand, setoptionActions,
 } from './engine_rules.mjs';
 
 export const READY_LIMIT_MS = 1000;
 const READY_LIMIT_AFTER_HEAVY_MS = 10000;   // right after a large Hash, a bench or a deep perft
 const LIMITED_SEARCH_LIMIT_MS = 30000;      // a short limited search that takes this long hangs
 const MAX_STATES = 200000;
+const MAX_PROCESSES = 16;
+const MAX_MULTIPV = 64;
+// Room for the lines kept while perft or bench runs: each line costs its
+// length and one byte more.
+const DEFERRED_STORE_BYTES = 4 * 65536;
+
+// The info line that comes right before a bestmove other than "(none)".
+const FINAL = /^info depth \d+ seldepth \d+( score (cp|mate) -?\d+( lowerbound)?)? nodes \d+ nps \d+ time \d+ pv (\S+(?: \S+)*)$/;
+const DEFERRED = /^info string (Hash (\d+) MB|Threads (\d+)) takes effect when this search has ended$/;
+const DROPPED = 'info string too many commands while busy; one was dropped';
+const NOTES = {
+  hashRange: /^info string Hash value .* is not in 1\.\.1024, using (\d+) MB$/,
+  hashRounded: /^info string Hash .* MB rounded down to a power of two: (\d+) MB$/,
+  threadsRange: /^info string Threads value .* is not in 1\.\.16, using (\d+)$/,
+  threadsMore: /^info string Threads (\d+) is more than the (\d+) processors declared, running (\d+) processes anyway$/,
+  multipvRange: /^info string MultiPV value .* is not in 1\.\.64, using (\d+)$/,
+  unknown: /^info string unknown option .+$/,
+};
 
 export function classify(line) {
   if (line.startsWith('bestmove')) return 'bestmove';
@@ -36,12 +68,16 @@ export function classify(line) {
   if (line === 'uciok') return 'uciok';
   if (line.startsWith('info string position refused')) return 'refused';
   if (line.startsWith('info string ignoring the moves from ')) return 'cut';
+  if (DEFERRED.test(line)) return 'deferred';
+  if (line === DROPPED) return 'dropped';
+  if (Object.values(NOTES).some(r => r.test(line))) return 'note';
   if (line.startsWith('info string')) return 'noise';
+  if (line === 'info depth 0 score mate 0' || line === 'info depth 0 score cp 0') return 'none_info';
   if (/^info (.* )?pv( |$)/.test(line) || line.startsWith('info multipv')) return 'pv';
   if (line.startsWith('info')) return 'noise';
   if (line.startsWith('id ') || line.startsWith('option name ')) return 'noise';
   if (line === 'Varn II beta2 x64') return 'noise';
-  if (/^Position \d+\/\d+: /.test(line)) return 'noise';
+  if (/^Position \d+\/\d+: .* nodes \d+$/.test(line)) return 'bench_position';
   if (/^Nodes searched: \d+$/.test(line)) return 'nodes';
   if (/^\d+ nodes \d+ nps$/.test(line)) return 'bench_end';
   if (/^[a-h][1-8][a-h][1-8][qrbn]?: \d+$/.test(line)) return 'perft_move';
@@ -56,6 +92,13 @@ function pvMoves(line) {
   return m ? m[1].trim().split(/\s+/).filter(Boolean) : [];
 }
 
+// The moves a search of root may play (allowed: the searchmoves texts or
+// null): searchmoves lists only moves the engine generates.
+function permittedMoves(root, allowed) {
+  const searched = searchedMoves(root);
+  return allowed ? searched.filter(m => allowed.includes(m)) : searched;
+}
+
 // Is the bestmove line right for a search of root (allowed: the searchmoves
 // texts or null)? Returns null or the reason.
 function bestmoveProblem(line, root, allowed) {
@@ -63,14 +106,15 @@ function bestmoveProblem(line, root, allowed) {
   if (!(parts.length === 2 || (parts.length === 4 && parts[2] === 'ponder')))
     return `malformed bestmove line '${line}'`;
   const legal = legalMoves(root);
-  const permitted = allowed ? allowed.filter(m => legal.has(m)) : [...legal.keys()];
+  const permitted = permittedMoves(root, allowed);
   if (parts[1] === '(none)') {
     if (parts.length !== 2) return `'${line}': a ponder move after (none)`;
     return permitted.length ? `'${line}' but ${permitted.length} moves could be played in ${root}` : null;
   }
   if (!legal.has(parts[1])) return `illegal bestmove ${parts[1]} in ${root}`;
-  if (allowed && permitted.length && !permitted.includes(parts[1]))
-    return `bestmove ${parts[1]} is not among the searchmoves ${allowed.join(' ')}`;
+  if (!permitted.includes(parts[1]))
+    return allowed ? `bestmove ${parts[1]} is not among the searchmoves ${allowed.join(' ')} that the engine generates`
+      : `bestmove ${parts[1]} is a promotion the engine does not generate`;
   if (parts.length === 4) {
     const after = play(root, parts[1]);
     if (!legalMoves(after).has(parts[3])) return `illegal ponder move ${parts[3]} after ${parts[1]} in ${root}`;
@@ -82,8 +126,7 @@ function bestmoveProblem(line, root, allowed) {
 // play, with a mate in one on the board, or with few pieces left, where the
 // deepest iteration comes quickly; elsewhere it runs until told to stop.
 function mayEndByItself(root, allowed) {
-  const legal = legalMoves(root);
-  const permitted = allowed ? allowed.filter(m => legal.has(m)) : [...legal.keys()];
+  const permitted = permittedMoves(root, allowed);
   if (permitted.length === 0) return true;
   if (root.split(' ')[0].replace(/[^a-zA-Z]/g, '').length <= 6) return true;
   return permitted.some(m => {
@@ -97,13 +140,16 @@ function isCheck(key) {
 }
 
 function stateKey(st) {
-  return JSON.stringify([st.key, st.search, st.owed, st.deferred, st.deferredAt, st.resetAfter, st.threads, st.hashMb, st.ended]);
+  return JSON.stringify([st.key, st.search, st.owed, st.pendHash, st.pendThreads, st.pendReset, st.threads, st.hashMb,
+    st.ended, st.busy, st.queue, st.inputEnded]);
 }
 
 // commands: [{ text, at, index }] in the order the engine reads them, the
-// last one { eof: true } or a quit; output: [{ line, at }];
-// options.threads: the Threads value the engine starts with.
+// last one { eof: true }; output: [{ line, at }]; options.threads: the
+// Threads value the engine starts with, which is also the number of
+// processors it declares.
 export function check(commands, output, options = {}) {
+  const threadLimit = options.threads ?? 1;
   const cls = output.map(o => classify(o.line));
   const next = []; // next[i]: index of the first line at or after i that is not noise
   {
@@ -113,6 +159,11 @@ export function check(commands, output, options = {}) {
       next[i] = j;
     }
   }
+  // The final report line of a search: the info line (or the no-move line)
+  // that the same write ends with its bestmove.
+  // Both come in one write, so they arrive together.
+  const isFinal = j => (cls[j] === 'pv' || cls[j] === 'none_info') && j + 1 < output.length && cls[j + 1] === 'bestmove' &&
+    output[j + 1].at === output[j].at;
   // An iteration near the deepest one also lets a search without a limit
   // end by itself (it happens where every line is a quick draw or mate).
   const deepLines = [];
@@ -140,8 +191,7 @@ export function check(commands, output, options = {}) {
     let i = h.oi;
     for (; i < output.length && cls[i] !== want; ++i) {
       if (cls[i] === 'noise') continue;
-      if (cls[i] === 'pv') {
-        if (!h.st.search) return fail({ ...h, oi: i }, `expected ${label}, got a PV line while no search runs: '${output[i].line}'`);
+      if (cls[i] === 'pv' && h.st.search) {
         const p = lineProblem(h.st.search.root, pvMoves(output[i].line));
         if (p) return fail({ ...h, oi: i }, `PV '${output[i].line}': ${p}`);
         continue;
@@ -158,130 +208,282 @@ export function check(commands, output, options = {}) {
 
   const withState = (h, change) => ({ ...h, st: { ...h.st, ...change } });
 
-  // After a restart or a new game the engine may hold the start position
-  // or keep its own; both readings stay open until output decides.
-  const resets = h => [h, withState(h, { key: START_KEY })];
+  // A restart or a reset: the start position, nothing waiting for the end
+  // of a search; an owed bestmove stays owed.
+  const reset = h => withState(h, { key: START_KEY });
 
-  // Ends the running search with its bestmove line, then applies Hash and
-  // Threads changes that waited for it.
-  const endSearch = (h, how) => {
+  // The problem with the final report line at b - 1 for the bestmove at b,
+  // or null. from: the first line this reading has not explained yet.
+  const finalProblem = (b, root, allowed, from) => {
+    const bm = output[b].line;
+    const p = bestmoveProblem(bm, root, allowed);
+    if (p) return p;
+    const parts = bm.split(' ');
+    const before = b - 1 >= from ? output[b - 1].line : null;
+    if (parts[1] === '(none)') {
+      if (legalMoves(root).size === 0) {
+        const want = isCheck(root) ? 'info depth 0 score mate 0' : 'info depth 0 score cp 0';
+        return before === want ? null : `'${bm}' in ${root} without '${want}' right before it`;
+      }
+      return before !== null && cls[b - 1] === 'none_info' ? `'${before}' before '${bm}' while moves could be played` : null;
+    }
+    const m = before !== null ? before.match(FINAL) : null;
+    if (!m) return `'${bm}' without its final info line right before it (got '${before ?? 'nothing new'}')`;
+    const pv = m[4].split(' ');
+    const lp = lineProblem(root, pv);
+    if (lp) return `final line '${before}': ${lp}`;
+    if (pv[0] !== parts[1]) return `the final line's PV starts with ${pv[0]}, the bestmove is ${parts[1]}`;
+    const ponder = parts.length === 4 ? parts[3] : null;
+    if ((pv[1] ?? null) !== ponder)
+      return `ponder move ${ponder ?? '(none)'} but the final line goes on with ${pv[1] ?? 'nothing'}`;
+    return null;
+  };
+
+  // Consumes a search's report: its PV lines while it runs, then the final
+  // line and the bestmove.
+  const report = (h, root, allowed, label, test) => {
+    let i = h.oi;
+    for (; i < output.length && cls[i] !== 'bestmove'; ++i) {
+      if (cls[i] === 'noise' || isFinal(i)) continue;
+      if (cls[i] === 'pv' && h.st.search) {
+        const p = lineProblem(h.st.search.root, pvMoves(output[i].line));
+        if (p) return fail({ ...h, oi: i }, `PV '${output[i].line}': ${p}`);
+        continue;
+      }
+      return fail({ ...h, oi: i }, `expected ${label}, got '${output[i].line}'`);
+    }
+    if (i >= output.length) return fail({ ...h, oi: i }, `expected ${label}, but the output ended`);
+    const p = finalProblem(i, root, allowed, h.oi) ?? (test ? test(output[i]) : null);
+    if (p) return fail({ ...h, oi: i }, `${p} (${label})`);
+    return { ...h, oi: i + 1 };
+  };
+
+  // What the engine does once a search has returned: a reset asked for
+  // during it, then a Hash or Threads change that differs from the one in
+  // force, as a restart.
+  const afterSearch = h => {
+    const st = h.st;
+    let x = withState(h, { pendHash: 0, pendThreads: 0, pendReset: 0 });
+    if (st.pendReset) x = reset(x);
+    let restart = false;
+    if (st.pendHash && st.pendHash !== st.hashMb) x = withState(x, { hashMb: st.pendHash }), restart = true;
+    if (st.pendThreads && st.pendThreads !== st.threads) x = withState(x, { threads: st.pendThreads }), restart = true;
+    return restart ? reset(x) : x;
+  };
+
+  // How long the engine may take to read a line and answer it.
+  const answerLimit = c => heavyAt.some(t => t <= c.at && c.at - t < 60000) ? READY_LIMIT_AFTER_HEAVY_MS : READY_LIMIT_MS;
+
+  // Ends the running search with its report; by: the command that ends it
+  // at once, if any.
+  const endSearch = (h, how, by = null) => {
     const s = h.st.search;
-    const after = expect(h, 'bestmove', o => {
-      const p = bestmoveProblem(o.line, s.root, s.allowed);
-      if (p) return `${p} (search of go #${s.go}, ended by ${how})`;
+    const after = report(h, s.root, s.allowed, `the bestmove of go #${s.go} (ended by ${how})`, o => {
       if (s.kind === 'limited' && o.at - s.at > LIMITED_SEARCH_LIMIT_MS)
         return `the limited search of go #${s.go} took ${Math.round(o.at - s.at)} ms`;
+      if (by && o.at - by.at > answerLimit(by)) return `the bestmove came ${Math.round(o.at - by.at)} ms after line ${by.index}`;
       return null;
-    }, `the bestmove of go #${s.go} (ended by ${how})`);
+    });
     if (!after) return [];
-    if (h.st.deferred) {
-      // The deferred change is announced by an info string, at the latest
-      // right after the bestmove.
-      const until = next[after.oi];
-      let announced = false;
-      for (let i = h.st.deferredAt; i < until && i < output.length; ++i)
-        if (output[i].line.startsWith('info string') && cls[i] === 'noise') announced = true;
-      if (!announced)
-        return fail(after, `no info string for the Hash or Threads change held back by the search of go #${s.go}`) ?? [];
-    }
-    const done = withState(after, { search: null, deferred: 0, deferredAt: 0, resetAfter: 0, printed: h.st.printed + 1 });
-    return h.st.deferred || h.st.resetAfter ? resets(done) : [done];
+    return [afterSearch(withState(after, { search: null, printed: h.st.printed + 1 }))];
   };
 
   const printOwed = (h, how) => {
     const o = h.st.owed;
-    const after = expect(h, 'bestmove', x => {
-      const p = bestmoveProblem(x.line, o.root, o.allowed);
-      return p ? `${p} (owed bestmove of go #${o.go}, printed by ${how})` : null;
-    }, `the owed bestmove of go #${o.go} (due at ${how})`);
+    const after = report(h, o.root, o.allowed, `the owed bestmove of go #${o.go} (due at ${how})`);
     return after ? [withState(after, { owed: null, printed: h.st.printed + 1 })] : [];
   };
 
-  // The option scan of a setoption line, from action i on.
-  const setoption = (h, c, actions, i) => {
-    if (i >= actions.length) return [h];
-    const a = actions[i];
-    const st = h.st;
-    const rest = x => setoption(x, c, actions, i + 1);
-    switch (a.name) {
-      case 'Hash': {
-        if (a.value === null) return rest(h);
-        const mb = hashMbFor(a.value);
-        if (mb === st.hashMb) return rest(h);
-        if (st.search) return rest(withState(h, { hashMb: mb, deferred: 1, deferredAt: st.deferred ? st.deferredAt : h.oi }));
-        return resets(withState(h, { hashMb: mb }));
-      }
-      case 'Threads': {
-        if (a.value === null) return rest(h);
+  const note = (h, kind, test) => expect(h, 'note', o => {
+    const m = o.line.match(NOTES[kind]);
+    if (!m) return `expected the ${kind} option note, got '${o.line}'`;
+    return test ? test(m) : null;
+  }, `the ${kind} option note`);
+
+  // A setoption line, its option words in order. A restart ends the line.
+  const setoption = (h, c) => {
+    const actions = setoptionActions(c.text);
+    let x = h;
+    if (!actions.length) x = note(x, 'unknown');
+    let stop = false;
+    for (const a of actions) {
+      if (!x) return [];
+      const st = x.st;
+      if (a.name === 'Hash' || a.name === 'Threads') {
+        if (a.value === null) continue;
         const v = parseDecimal(a.value);
-        if (v === st.threads) return rest(h);
-        const threads = Math.max(1, Math.min(16, v));
-        if (st.search) return [withState(h, { threads, deferred: 1, deferredAt: st.deferred ? st.deferredAt : h.oi })];
-        return resets(withState(h, { threads }));
+        let n;
+        if (a.name === 'Hash') {
+          n = hashMbFor(a.value);
+          if (v !== n) x = note(x, v < 1 || v > 1024 ? 'hashRange' : 'hashRounded', m => Number(m[1]) === n ? null : `Hash note says ${m[1]} MB, expected ${n}`);
+        } else {
+          n = Math.max(1, Math.min(MAX_PROCESSES, v));
+          if (v !== n) x = note(x, 'threadsRange', m => Number(m[1]) === n ? null : `Threads note says ${m[1]}, expected ${n}`);
+          else if (n > threadLimit) x = note(x, 'threadsMore', m => Number(m[1]) === n && Number(m[2]) === threadLimit ? null : `Threads note '${m[0]}', expected ${n} over ${threadLimit}`);
+        }
+        if (!x) return [];
+        if (st.search) {
+          const want = a.name === 'Hash' ? `Hash ${n} MB` : `Threads ${n}`;
+          x = expect(x, 'deferred', o => o.line.includes(` ${want} takes`) ? null : `'${o.line}', expected the note for ${want}`,
+            `the note that ${want} waits for the search (line ${c.index})`);
+          if (!x) return [];
+          x = withState(x, a.name === 'Hash' ? { pendHash: n } : { pendThreads: n });
+          continue;
+        }
+        if (n === (a.name === 'Hash' ? st.hashMb : st.threads)) continue;
+        return [reset(withState(x, a.name === 'Hash' ? { hashMb: n } : { threads: n }))];
       }
-      case 'MultiPV': {
-        if (a.value === null || !st.search) return rest(h);
-        // A new line count may end a running search.
-        return [h, ...endSearch(h, `setoption MultiPV (line ${c.index})`)].flatMap(rest);
+      if (a.name === 'MultiPV') {
+        if (a.value === null) continue;
+        const v = parseDecimal(a.value);
+        const n = Math.max(1, Math.min(MAX_MULTIPV, v));
+        if (v !== n) x = note(x, 'multipvRange', m => Number(m[1]) === n ? null : `MultiPV note says ${m[1]}, expected ${n}`);
+        // A new line count ends a running search.
+        stop = true;
+        continue;
       }
-      case 'Clear': {
-        if (!st.search) return resets(h);
-        return [h, withState(h, { resetAfter: 1 }), ...endSearch(h, `Clear Hash (line ${c.index})`).flatMap(resets)];
+      if (a.name === 'Clear') {
+        if (!st.search) return [reset(x)];
+        x = withState(x, { pendReset: 1 });
+        stop = true;
+        break;
       }
-      case 'PV':
-        return [h];
-      default:
-        return rest(h);
+      if (a.name === 'PV') break;
     }
+    if (!x) return [];
+    return stop && x.st.search ? endSearch(x, `setoption (line ${c.index})`, c) : [x];
   };
 
-  const perftExpect = (h, depth) => {
+  // perft, go perft and bench run as busy commands: their lines come one by
+  // one while other commands may arrive.
+  const startPerft = (h, depth) => {
     const key = h.st.key;
-    const legal = legalMoves(key);
-    const seen = new Set();
-    let sum = 0;
-    let x = h;
-    for (let n = 0; n < legal.size; ++n) {
-      x = expect(x, 'perft_move', o => {
-        const [m, count] = o.line.split(': ');
-        if (!legal.has(m) || seen.has(m)) return `perft lists ${m}, not a legal move of ${key} or listed twice`;
-        seen.add(m);
-        sum += Number(count);
-        if (depth <= 2 && Number(count) !== perftCount(play(key, m), depth - 1))
-          return `perft ${depth}: ${o.line} in ${key}, expected ${perftCount(play(key, m), depth - 1)}`;
-        return null;
-      });
-      if (!x) return [];
-    }
-    x = x && expect(x, 'blank');
+    const n = legalMoves(key).size;
+    // After the end of input the command ends at its first poll: between
+    // the first root move and the second, or inside the first one when a
+    // root move is searched that deep.
+    const limit = h.st.inputEnded ? (depth <= 4 ? Math.min(1, n) : 0) : n;
+    const busy = { kind: 'perft', key, depth, n, limit, seen: [], sum: 0 };
+    const x = withState(h, { busy });
+    return n === 0 ? perftEnd(x, false) : [x];
+  };
+
+  const perftEnd = (h, stopped) => {
+    const b = h.st.busy;
+    let x = expect(h, 'blank', null, 'the blank line that ends a perft');
     x = x && expect(x, 'nodes', o => {
       const total = Number(o.line.split(': ')[1]);
-      if (total !== sum) return `perft total ${total} is not the sum ${sum}`;
-      if (depth <= 3 && total !== perftCount(key, depth))
-        return `perft ${depth} of ${key}: ${total}, expected ${perftCount(key, depth)}`;
+      if (total !== b.sum) return `perft total ${total} is not the sum ${b.sum} of the moves listed`;
+      if (!stopped && b.limit === b.n && b.depth <= 3 && total !== perftCount(b.key, b.depth))
+        return `perft ${b.depth} of ${b.key}: ${total}, expected ${perftCount(b.key, b.depth)}`;
       return null;
     });
-    return x ? [x] : [];
+    return x ? [withState(x, { busy: null })] : [];
   };
 
-  // Every reading after the engine executes command c in state h.
-  const execute = (h, c) => {
-    const st = h.st;
+  const startBench = h => withState(h, { busy: { kind: 'bench', done: 0, of: 0, sum: 0, stopped: h.st.inputEnded } });
+
+  const benchEnd = h => {
+    const b = h.st.busy;
+    let x = expect(h, 'nodes', o => {
+      const total = Number(o.line.split(': ')[1]);
+      return total === b.sum ? null : `bench total ${total} is not the sum ${b.sum} of its ${b.done} positions`;
+    }, 'the node total of the bench');
+    x = x && expect(x, 'bench_end', o => {
+      const total = Number(o.line.split(' ')[0]);
+      return total === b.sum ? null : `bench line '${o.line}' after ${b.sum} nodes`;
+    });
+    return x ? [reset(withState(x, { busy: null }))] : [];
+  };
+
+  // The busy command's own lines, one at a time, and its end.
+  const busySteps = h => {
+    const b = h.st.busy;
+    const j = next[h.oi];
+    const out = [];
+    if (b.kind === 'perft') {
+      if (b.seen.length < b.limit && j < output.length && cls[j] === 'perft_move') {
+        const [m, count] = output[j].line.split(': ');
+        const legal = legalMoves(b.key);
+        let p = null;
+        if (!legal.has(m) || b.seen.includes(m)) p = `perft lists ${m}, not a legal move of ${b.key} or listed twice`;
+        else if (b.depth <= 2 && Number(count) !== perftCount(play(b.key, m), b.depth - 1))
+          p = `perft ${b.depth}: ${output[j].line} in ${b.key}, expected ${perftCount(play(b.key, m), b.depth - 1)}`;
+        if (p) fail({ ...h, oi: j }, p);
+        else out.push(withState({ ...h, oi: j + 1 }, { busy: { ...b, seen: [...b.seen, m], sum: b.sum + Number(count) } }));
+      }
+      if (b.seen.length === b.limit) out.push(...perftEnd(h, b.limit < b.n));
+    } else {
+      if (!b.stopped && j < output.length && cls[j] === 'bench_position') {
+        const m = output[j].line.match(/^Position (\d+)\/(\d+): .* nodes (\d+)$/);
+        const at = Number(m[1]), of = Number(m[2]);
+        if (at !== b.done + 1 || (b.of && of !== b.of) || at > of) fail({ ...h, oi: j }, `bench line '${output[j].line}' after ${b.done} positions`);
+        else out.push(withState({ ...h, oi: j + 1 }, { busy: { ...b, done: at, of, sum: b.sum + Number(m[3]) } }));
+      }
+      if (b.stopped || (b.of && b.done === b.of)) out.push(...benchEnd(h));
+    }
+    return out;
+  };
+
+  // A stop or the end of input read by the busy command's poll.
+  const stopBusy = h => {
+    const b = h.st.busy;
+    if (b.kind === 'perft') {
+      // The first poll comes after the first root move when no root move
+      // goes deeper than the inner polls; after the last one none comes.
+      if (b.depth <= 4 && b.seen.length === 0) return fail(h, `perft ${b.depth} ended before its first move`) ?? [];
+      if (b.seen.length === b.n) return [];
+      return perftEnd(h, true);
+    }
+    if (b.of && b.done === b.of) return [];
+    return benchEnd(h);
+  };
+
+  // A line that arrives while a busy command runs.
+  const duringBusy = (h, c) => {
+    if (c.eof) return stopBusy(h).map(x => withState(x, { queue: [...x.st.queue, c.index - 1], inputEnded: true }));
+    switch (c.text) {
+      case 'isready': {
+        // A perft polls between root moves; a bench polls inside its
+        // searches, but not while it sets up and restores the hash tables,
+        // and a line sent then may be read by the next busy command.
+        const limit = h.st.busy.kind === 'perft' ? answerLimit(c) : READY_LIMIT_AFTER_HEAVY_MS;
+        const x = expect(h, 'readyok', o => o.at - c.at > limit
+          ? `readyok ${Math.round(o.at - c.at)} ms after isready (line ${c.index}) during ${h.st.busy.kind}` : null);
+        return x ? [x] : [];
+      }
+      case 'stop':
+        return stopBusy(h);
+      case 'quit':
+        return [withState(h, { ended: true, busy: null, search: null, owed: null })];
+      default: {
+        const bytes = c.text.length + 1;
+        if (h.st.queueBytes + bytes > DEFERRED_STORE_BYTES) {
+          const x = expect(h, 'dropped', null, `the note that line ${c.index} was dropped`);
+          return x ? [x] : [];
+        }
+        return [withState(h, { queue: [...h.st.queue, c.index - 1], queueBytes: h.st.queueBytes + bytes })];
+      }
+    }
+  };
+
+  // Every reading after the engine executes command c (h already past it).
+  const execute = (h1, c) => {
+    const st = h1.st;
     const idle = !st.search;
-    const h1 = { ...h, ci: h.ci + 1 };
     if (c.eof) {
       let outs = [h1];
       if (st.search) outs = endSearch(h1, 'end of input');
-      else if (st.owed) outs = [h1, ...printOwed(h1, 'end of input')];
+      else if (st.owed) outs = printOwed(h1, 'end of input');
       return outs.map(x => withState(x, { ended: true, owed: null }));
     }
     switch (commandOf(c.text)) {
       case 'isready': {
         // After a bench, a deep perft or a large Hash the answer may wait
         // for that work; it is then timed from the work's last line.
-        const heavy = heavyAt.some(t => t <= c.at && c.at - t < 60000);
-        const limit = heavy ? READY_LIMIT_AFTER_HEAVY_MS : READY_LIMIT_MS;
-        const from = heavy && h.oi > 0 ? Math.max(c.at, output[h.oi - 1].at) : c.at;
+        const limit = answerLimit(c);
+        const heavy = limit === READY_LIMIT_AFTER_HEAVY_MS;
+        const from = heavy && h1.oi > 0 ? Math.max(c.at, output[h1.oi - 1].at) : c.at;
         const x = expect(h1, 'readyok', o =>
           o.at - from > limit ? `readyok ${Math.round(o.at - c.at)} ms after isready (line ${c.index})` : null);
         return x ? [x] : [];
@@ -289,13 +491,11 @@ export function check(commands, output, options = {}) {
       case 'uci': {
         const x = expect(h1, 'uciok');
         if (!x) return [];
-        return idle ? [withState(x, { key: START_KEY })] : [x];
+        return idle ? [reset(x)] : [x];
       }
       case 'ucinewgame':
-        if (idle) return resets(withState(h1, { owed: null }));
-        // During a search it may be ignored, end the search, or wait for its end.
-        return [h1, withState(h1, { resetAfter: 1 }),
-          ...endSearch(h1, `ucinewgame (line ${c.index})`).flatMap(x => resets(withState(x, { owed: null })))];
+        if (idle) return [reset(withState(h1, { owed: null }))];
+        return endSearch(withState(h1, { pendReset: 1 }), `ucinewgame (line ${c.index})`, c);
       case 'position': {
         if (!idle) return [h1];
         const r = positionCommand(c.text, st.key);
@@ -311,7 +511,7 @@ export function check(commands, output, options = {}) {
       }
       case 'go': {
         if (!idle) return [h1];
-        let starts = st.owed ? printOwed(h1, `go (line ${c.index})`) : [h1];
+        const starts = st.owed ? printOwed(h1, `go (line ${c.index})`) : [h1];
         const r = goRequest(c.text);
         const mayEnd = mayEndByItself(st.key, r.searchmoves);
         return starts.map(x => withState(x, {
@@ -320,15 +520,11 @@ export function check(commands, output, options = {}) {
         }));
       }
       case 'goperft':
-        return idle ? perftExpect(h1, perftDepth(c.text, 2)) : [h1];
+        return idle ? startPerft(h1, perftDepth(c.text, 2)) : [h1];
       case 'perft':
-        return idle ? perftExpect(h1, perftDepth(c.text, 1)) : [h1];
-      case 'bench': {
-        if (!idle) return [h1];
-        let x = expect(h1, 'nodes');
-        x = x && expect(x, 'bench_end');
-        return x ? [withState(x, { key: START_KEY })] : [];
-      }
+        return idle ? startPerft(h1, perftDepth(c.text, 1)) : [h1];
+      case 'bench':
+        return idle ? [startBench(h1)] : [h1];
       case 'eval': {
         if (!idle) return [h1];
         const x = expect(h1, 'eval');
@@ -340,7 +536,7 @@ export function check(commands, output, options = {}) {
         return x ? [x] : [];
       }
       case 'stop':
-        if (!idle) return endSearch(h1, `stop (line ${c.index})`);
+        if (!idle) return endSearch(h1, `stop (line ${c.index})`, c);
         return st.owed ? printOwed(h1, `stop (line ${c.index})`) : [h1];
       case 'ponderhit': {
         if (idle) return st.owed ? printOwed(h1, `ponderhit (line ${c.index})`) : [h1];
@@ -349,14 +545,22 @@ export function check(commands, output, options = {}) {
         return [withState(h1, { search: { ...s, kind } })];
       }
       case 'quit': {
-        // The engine ends at once; a bestmove printed on the way is no fault.
+        // The engine ends at once; a bestmove printed on the way is no fault,
+        // nor are the PV lines it printed before it read the line.
         let outs = [h1];
-        if (st.search) outs = [h1, ...endSearch(h1, 'quit')];
+        if (st.search) {
+          let oi = h1.oi;
+          for (let j = next[oi]; j < output.length && cls[j] === 'pv' && !isFinal(j); j = next[oi]) {
+            if (lineProblem(st.search.root, pvMoves(output[j].line))) break;
+            oi = j + 1;
+          }
+          outs = [{ ...h1, oi }, ...endSearch(h1, 'quit')];
+        }
         else if (st.owed) outs = [h1, ...printOwed(h1, 'quit')];
         return outs.map(x => withState(x, { ended: true, search: null, owed: null }));
       }
       case 'setoption':
-        return setoption(h1, c, setoptionActions(c.text), 0);
+        return setoption(h1, c);
       default:
         return [h1];
     }
@@ -372,19 +576,21 @@ export function check(commands, output, options = {}) {
       const owed = { go: s.go, root: s.root, allowed: s.allowed };
       // Its last PV lines come before its end, whenever they arrived.
       let oi = h.oi;
-      for (let j = next[oi]; j < output.length && cls[j] === 'pv'; j = next[oi]) {
+      for (let j = next[oi]; j < output.length && cls[j] === 'pv' && !isFinal(j); j = next[oi]) {
         if (lineProblem(s.root, pvMoves(output[j].line))) break;
         oi = j + 1;
       }
-      const ended = withState({ ...h, oi }, { search: null, owed, deferred: 0, deferredAt: 0, resetAfter: 0 });
-      out.push(...(h.st.deferred || h.st.resetAfter ? resets : x => [x])(ended));
+      out.push(afterSearch(withState({ ...h, oi }, { search: null, owed })));
     }
     return out;
   };
 
   const start = {
     ci: 0, oi: 0,
-    st: { key: START_KEY, search: null, owed: null, deferred: 0, deferredAt: 0, resetAfter: 0, threads: options.threads ?? 1, hashMb: 64, ended: false, goes: 0, printed: 0 },
+    st: {
+      key: START_KEY, search: null, owed: null, pendHash: 0, pendThreads: 0, pendReset: 0, threads: threadLimit, hashMb: 64,
+      ended: false, busy: null, queue: [], queueBytes: 0, inputEnded: false, goes: 0, printed: 0,
+    },
   };
   const stack = [start];
   const visited = new Set();
@@ -403,11 +609,13 @@ export function check(commands, output, options = {}) {
       fail({ ...h, oi: j }, `output after the end: '${output[j].line}'`);
       continue;
     }
+    // Lines kept during a busy command run before anything read later.
+    const queued = !h.st.busy && h.st.queue.length > 0;
+    const c = queued ? commands[h.st.queue[0]] : h.ci < commands.length ? commands[h.ci] : null;
     // PV lines of the running search that came before the next command.
-    const c = h.ci < commands.length ? commands[h.ci] : null;
     let j = next[h.oi];
     let bad = null;
-    while (h.st.search && j < output.length && cls[j] === 'pv' && (!c || output[j].at < c.at)) {
+    while (h.st.search && j < output.length && cls[j] === 'pv' && !isFinal(j) && (!c || output[j].at < c.at)) {
       const p = lineProblem(h.st.search.root, pvMoves(output[j].line));
       if (p) { bad = `PV '${output[j].line}': ${p} (search of go #${h.st.search.go})`; break; }
       h.oi = j + 1;
@@ -416,17 +624,24 @@ export function check(commands, output, options = {}) {
     if (bad) { fail({ ...h, oi: j }, bad); continue; }
     weak = true;
     for (const x of endsByItself(h)) stack.push(x);
+    if (h.st.busy) for (const x of busySteps(h)) stack.push(x);
     weak = false;
-    if (c) {
-      // Output that arrived before the command was sent came before it.
-      if (j < output.length && output[j].at < c.at && !c.eof) {
-        fail(h, `'${output[j].line}' arrived before line ${c.index} ('${shortText(c.text)}') was sent, and nothing before explains it`);
-        continue;
-      }
-      for (const x of execute(h, c)) stack.push(x);
-    } else {
-      fail(h, 'the commands ended without the end of input');
+    if (!c) {
+      if (!h.st.busy) fail(h, 'the commands ended without the end of input');
+      continue;
     }
+    if (queued) {
+      const bytes = c.eof ? 0 : c.text.length + 1;
+      for (const x of execute(withState(h, { queue: h.st.queue.slice(1), queueBytes: h.st.queueBytes - bytes }), c)) stack.push(x);
+      continue;
+    }
+    // Output that arrived before the command was sent came before it.
+    if (j < output.length && output[j].at < c.at) {
+      fail(h, `'${output[j].line}' arrived before ${c.eof ? 'the end of input' : `line ${c.index} ('${shortText(c.text)}')`} was sent, and nothing before explains it`);
+      continue;
+    }
+    const h1 = { ...h, ci: h.ci + 1 };
+    for (const x of h.st.busy ? duringBusy(h1, c) : execute(h1, c)) stack.push(x);
   }
   const last = commands[best.ci - 1];
   const where = last ? ` (after line ${last.index}${last.eof ? ', the end of input' : `: '${shortText(last.text)}'`})` : '';

@@ -58,6 +58,28 @@ export function legalMoves(key) {
   return legal;
 }
 
+// The legal moves the engine's move generators produce, and so the only
+// ones its search can play: rook and bishop promotions never, a knight
+// promotion only when the knight gives check from the promotion square.
+export function searchedMoves(key) {
+  const placement = key.split(' ')[0];
+  const them = key.split(' ')[1] === 'w' ? 'k' : 'K';
+  let king = null;
+  placement.split('/').forEach((row, r) => {
+    let file = 0;
+    for (const c of row) {
+      if (c >= '1' && c <= '8') file += Number(c);
+      else { if (c === them) king = [file, 7 - r]; ++file; }
+    }
+  });
+  return [...legalMoves(key).keys()].filter(m => {
+    if (m.length < 5 || m[4] === 'q') return true;
+    if (m[4] !== 'n' || !king) return false;
+    const dx = Math.abs(m.charCodeAt(2) - 97 - king[0]), dy = Math.abs(Number(m[3]) - 1 - king[1]);
+    return dx * dy === 2;
+  });
+}
+
 // The key after the engine-notation move text, which must be legal.
 export function play(key, text) {
   const pos = positionOf(key).clone();
@@ -77,8 +99,19 @@ export function lineProblem(key, moves) {
   return null;
 }
 
+// Counts are asked for again by every reading of the same output line.
+const perftCache = new Map();
+
 export function perftCount(key, depth) {
-  return depth <= 0 ? 1 : libraryPerft(positionOf(key), depth, false);
+  if (depth <= 0) return 1;
+  const k = `${depth} ${key}`;
+  let n = perftCache.get(k);
+  if (n === undefined) {
+    n = libraryPerft(positionOf(key), depth, false);
+    if (perftCache.size > 20000) perftCache.clear();
+    perftCache.set(k, n);
+  }
+  return n;
 }
 
 // A random legal continuation of n plies (fewer when the game ends).

@@ -267,18 +267,28 @@ export function goRequest(line) {
   return { kind, ponder, clock, searchmoves };
 }
 
-// The option tokens of a setoption line in the order the engine scans them,
+// The option words of a setoption line in the order the engine scans them,
 // with the value text: [{ name: 'Hash'|'Threads'|'MultiPV'|'Ponder'|'Clear'
-// |'CPUTime'|'PV', value }]. The scan of Clear and PV ends the line.
+// |'CPUTime'|'PV', value }]. Only the words before the first "value" can
+// name an option; a word names the first option it begins with, in any
+// letter case. The scan of Clear and PV ends the line. No action at all
+// means the line named no option the engine knows.
+const OPTION_WORDS = ['Hash', 'Threads', 'MultiPV', 'Ponder', 'Clear', 'CPUTime', 'PV'];
+
 export function setoptionActions(line) {
   const t = tokens(line);
   let value = null;
+  let nameEnd = t.length;
   for (let i = 1; i < t.length; ++i)
-    if (t[i].text === 'value') { value = i + 1 < t.length ? line.slice(t[i + 1].start) : ''; break; }
+    if (t[i].text === 'value') {
+      value = i + 1 < t.length ? line.slice(t[i + 1].start) : '';
+      nameEnd = i;
+      break;
+    }
   const actions = [];
-  for (let i = 1; i < t.length; ++i) {
-    const w = t[i].text;
-    const name = ['Hash', 'Threads', 'MultiPV', 'Ponder', 'Clear', 'CPUTime', 'PV'].find(n => w.startsWith(n));
+  for (let i = 1; i < nameEnd; ++i) {
+    const w = t[i].text.toLowerCase();
+    const name = OPTION_WORDS.find(n => w.startsWith(n.toLowerCase()));
     if (!name) continue;
     actions.push({ name, value });
     if (name === 'Clear' || name === 'PV') break;

@@ -114,7 +114,6 @@ export function generateStream(seed, stream, opts = {}) {
   const rng = rngFor(seed, stream);
   const steps = [];
   const threads = opts.threads || [1, 2];
-  const avoid = !!opts.avoidKnown;
   let key = START_KEY;   // the position the generator believes the engine holds
   let crlf = rng.chance(0.3) ? 0.3 : 0.02;
 
@@ -187,11 +186,9 @@ export function generateStream(seed, stream, opts = {}) {
     return out.join(' ');
   };
 
-  // A command that may arrive during a search. Leaving out the known
-  // faults' triggers drops the commands that lose or skip an owed bestmove.
+  // A command that may arrive during a search.
   const midSearch = () => {
     const r = rng.next();
-    if (avoid && (r >= 0.35 && r < 0.45 || r >= 0.8)) return send('isready');
     if (r < 0.25) send('isready');
     else if (r < 0.35) position();
     else if (r < 0.45) (rng.chance(0.5) ? limitedGo : unlimitedGoLine)();
@@ -199,7 +196,7 @@ export function generateStream(seed, stream, opts = {}) {
     else if (r < 0.7) garbage();
     else if (r < 0.8) developer();
     else if (r < 0.85) send(rng.pick(['uci', 'ucinewgame']));
-    else send(rng.pick(['eval', 'perft 1', avoid ? 'eval' : 'bench 1', 'epd']));
+    else send(rng.pick(['eval', 'perft 1', 'bench 1', 'epd']));
   };
 
   const unlimitedGoLine = () => {
@@ -214,8 +211,7 @@ export function generateStream(seed, stream, opts = {}) {
     unlimitedGoLine();
     const n = rng.range(0, 4);
     for (let i = 0; i < n; ++i) midSearch();
-    if (avoid) send('stop', rng.range(0, 60));
-    else if (rng.chance(0.9)) send(rng.pick(['stop', 'stop', 'stop', 'ponderhit']), rng.range(0, 60));
+    if (rng.chance(0.9)) send(rng.pick(['stop', 'stop', 'stop', 'ponderhit']), rng.range(0, 60));
     if (rng.chance(0.3)) send('stop', rng.range(0, 30));
   };
 
@@ -234,9 +230,8 @@ export function generateStream(seed, stream, opts = {}) {
       () => rng.pick(['setoption', 'setoption name', 'setoption value 3', 'setoption name value', 'setoptionname Hash value 8']),
     ];
     let line = rng.pick(variants)();
-    // Hash, Threads and Clear Hash restart or reset the engine, which the
-    // known faults get wrong during a search or with a bestmove owed.
-    while (avoid && /Hash|Threads|Clear/.test(line)) line = rng.pick(variants)();
+    // Option names are matched in any letter case.
+    if (rng.chance(0.1)) line = line.replace(/name (\S+)/, (_, w) => `name ${rng.chance(0.5) ? w.toLowerCase() : w.toUpperCase()}`);
     send(line);
   };
 
@@ -251,7 +246,7 @@ export function generateStream(seed, stream, opts = {}) {
     } else if (r < 0.7) {
       // Long lines around the 65535-byte limit.
       const len = rng.pick([MAX_LINE - 1, MAX_LINE, MAX_LINE + 1, 70000, 140000, rng.range(1000, 20000)]);
-      const head = rng.pick([avoid ? 'xyz ' : 'go depth 2 ', 'isready', 'position startpos moves ', avoid ? 'xyz ' : 'setoption name Hash value 8 ', 'xyz ', 'stop']);
+      const head = rng.pick(['go depth 2 ', 'isready', 'position startpos moves ', 'setoption name Hash value 8 ', 'xyz ', 'stop']);
       let body = head;
       if (head.startsWith('position')) {
         const dance = ['g1f3', 'g8f6', 'f3g1', 'f6g8'];
@@ -263,7 +258,7 @@ export function generateStream(seed, stream, opts = {}) {
       }
       send(body.slice(0, len));
     } else {
-      send(rng.pick(avoid ? ['', 'hello', 'stopp', 'position', 'eval me', 'perft', 'go perft'] : ['', ' ', '\t', '\r', 'hello', 'ucinewgame now', 'isready please', 'stopp', 'quitx', ' quit', 'uci ',
+      send(rng.pick(['', ' ', '\t', '\r', 'hello', 'ucinewgame now', 'isready please', 'stopp', 'quitx', ' quit', 'uci ',
         'position', 'position fen', 'position startpos moves', 'position startpos moves ', 'position moves e2e4',
         'positionstartpos', 'position fen moves e2e4', 'perft', 'eval me', 'go perft', 'go perft 0', 'go perft -3',
         '\u00e9\u00e8', 'bench 1 x', 'perft 2 3']));
@@ -272,11 +267,48 @@ export function generateStream(seed, stream, opts = {}) {
 
   const developer = () => {
     const list = ['perft 1', 'perft 2', 'perft 3', 'go perft 1', 'go perft 2', 'eval', 'bench 1', 'epd', 'perft 0', 'perft -1'];
-    send(rng.pick(avoid ? list.filter(c => c !== 'bench 1') : list));
+    send(rng.pick(list));
+  };
+
+  // A perft, go perft or bench with lines sent while it runs: isready is
+  // answered at once, the others wait for its end; a stop, quit or the end
+  // of input ends it early. A deep perft always gets its stop, so that no
+  // stream runs for minutes.
+  const busy = () => {
+    const r = rng.next();
+    let deep = false;
+    if (r < 0.35) send(rng.pick(['perft', 'go perft']) + ' ' + rng.range(1, 4));
+    else if (r < 0.55) {
+      send('position startpos');
+      key = START_KEY;
+      send(rng.pick(['perft 5', 'go perft 5']));
+      deep = true;
+    } else send(`bench ${rng.range(1, 3)}`);
+    // More long lines than the engine keeps: one is dropped with a note.
+    if (deep && rng.chance(0.1)) for (let i = 0; i < 5; ++i) send('xyz ' + 'x'.repeat(60000), 0);
+    const n = rng.range(0, 5);
+    for (let i = 0; i < n; ++i) {
+      const q = rng.next();
+      if (q < 0.3) send('isready');
+      else if (q < 0.45) position();
+      else if (q < 0.6) (rng.chance(0.5) ? limitedGo : unlimitedGoLine)();
+      else if (q < 0.7) setoption();
+      else if (q < 0.8) garbage();
+      else send(rng.pick(['uci', 'ucinewgame', 'perft 1', 'eval', 'ponderhit', 'go perft 2', 'bench 1']));
+    }
+    if (deep || rng.chance(0.7)) send('stop', rng.range(0, 40));
+    // What a go sent during the command started needs its own stop.
+    if (rng.chance(0.5)) send('stop', rng.range(0, 40));
   };
 
   send('uci', 0);
+  // The default Threads value is the processor count of the machine: each
+  // stream sets its own, so that it runs the same anywhere.
+  const startThreads = rng.pick(threads);
+  send(`setoption name Threads value ${startThreads}`, 0);
   send('isready', rng.range(0, 50));
+  // Threads N runs N - 1 helper processes beside the engine.
+  steps.push({ probe: 'helpers', readyok: 1, helpers: Math.max(1, Math.min(16, startThreads)) - 1, wait: 0 });
   const actions = rng.range(20, 70);
   for (let i = 0; i < actions; ++i) {
     const r = rng.next();
@@ -286,12 +318,13 @@ export function generateStream(seed, stream, opts = {}) {
     else if (r < 0.61) send(rng.pick(['stop', 'ponderhit']));
     else if (r < 0.69) send('isready');
     else if (r < 0.77) setoption();
-    else if (r < 0.8) send(avoid ? 'ucinewgame' : rng.pick(['uci', 'ucinewgame']));
-    else if (r < 0.86) (avoid ? () => send('perft 1') : developer)();
+    else if (r < 0.8) send(rng.pick(['uci', 'ucinewgame']));
+    else if (r < 0.83) developer();
+    else if (r < 0.87) busy();
     else if (r < 0.94) garbage();
     else steps.push({ data: '', wait: rng.range(100, 400) });
   }
-  const ending = avoid ? 0 : rng.next();
+  const ending = rng.next();
   if (ending < 0.7) {
     send('stop', 0);
     send('isready', 300);
