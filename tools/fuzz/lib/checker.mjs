@@ -184,13 +184,13 @@ export function check(commands, output, options = {}) {
     return null;
   };
 
-  // Consumes output up to and including the next line that is not noise,
-  // which must be of class want; PV lines on the way must be legal in the
-  // running search's root. Returns the hypothesis after it, or null.
-  const expect = (h, want, test, label = want) => {
+  // Finds the next line of class want from h.oi on, passing over noise and
+  // the lines skip accepts; PV lines on the way must be legal in the running
+  // search's root. Returns its index, or null once the failure is recorded.
+  const seek = (h, want, label, skip = () => false) => {
     let i = h.oi;
     for (; i < output.length && cls[i] !== want; ++i) {
-      if (cls[i] === 'noise') continue;
+      if (cls[i] === 'noise' || skip(i)) continue;
       if (cls[i] === 'pv' && h.st.search) {
         const p = lineProblem(h.st.search.root, pvMoves(output[i].line));
         if (p) return fail({ ...h, oi: i }, `PV '${output[i].line}': ${p}`);
@@ -199,6 +199,14 @@ export function check(commands, output, options = {}) {
       return fail({ ...h, oi: i }, `expected ${label}, got '${output[i].line}'`);
     }
     if (i >= output.length) return fail({ ...h, oi: i }, `expected ${label}, but the output ended`);
+    return i;
+  };
+
+  // Consumes output up to and including the next line that is not noise,
+  // which must be of class want. Returns the hypothesis after it, or null.
+  const expect = (h, want, test, label = want) => {
+    const i = seek(h, want, label);
+    if (i === null) return null;
     if (test) {
       const p = test(output[i]);
       if (p) return fail({ ...h, oi: i }, p);
@@ -242,17 +250,8 @@ export function check(commands, output, options = {}) {
   // Consumes a search's report: its PV lines while it runs, then the final
   // line and the bestmove.
   const report = (h, root, allowed, label, test) => {
-    let i = h.oi;
-    for (; i < output.length && cls[i] !== 'bestmove'; ++i) {
-      if (cls[i] === 'noise' || isFinal(i)) continue;
-      if (cls[i] === 'pv' && h.st.search) {
-        const p = lineProblem(h.st.search.root, pvMoves(output[i].line));
-        if (p) return fail({ ...h, oi: i }, `PV '${output[i].line}': ${p}`);
-        continue;
-      }
-      return fail({ ...h, oi: i }, `expected ${label}, got '${output[i].line}'`);
-    }
-    if (i >= output.length) return fail({ ...h, oi: i }, `expected ${label}, but the output ended`);
+    const i = seek(h, 'bestmove', label, isFinal);
+    if (i === null) return null;
     const p = finalProblem(i, root, allowed, h.oi) ?? (test ? test(output[i]) : null);
     if (p) return fail({ ...h, oi: i }, `${p} (${label})`);
     return { ...h, oi: i + 1 };
