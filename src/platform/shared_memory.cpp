@@ -33,12 +33,23 @@ bool create_shared_mapping(const char* name, size_t size, SharedMapping& m) {
     return true;
 }
 
-int reserve_shared_mapping(const SharedMapping& m) {
+namespace {
+// The step of a reservation between looks at its cancel flag: about 40 ms
+// of page zeroing on a desktop machine.
+constexpr size_t RESERVE_STEP = size_t(64) << 20;
+}  // namespace
+
+int reserve_shared_mapping(const SharedMapping& m, const int* cancel) {
     if (!m.base) return EBADF;
-    if (madvise(m.base, m.size, MADV_POPULATE_WRITE) == 0) return 0;
-    if (errno != EINVAL) return errno;
-    // A kernel without it: reserve the storage at least.
-    return posix_fallocate(m.fd, 0, off_t(m.size));
+    for (size_t at = 0; at < m.size; at += RESERVE_STEP) {
+        if (cancel && __atomic_load_n(cancel, __ATOMIC_RELAXED)) return ECANCELED;
+        const size_t length = m.size - at < RESERVE_STEP ? m.size - at : RESERVE_STEP;
+        if (madvise(static_cast<char*>(m.base) + at, length, MADV_POPULATE_WRITE) == 0) continue;
+        if (errno != EINVAL || at != 0) return errno;
+        // A kernel without it: reserve the storage at least.
+        return posix_fallocate(m.fd, 0, off_t(m.size));
+    }
+    return 0;
 }
 
 void zero_shared_mapping(SharedMapping& m) {

@@ -20,8 +20,11 @@ bool create_shared_mapping(const char* name, size_t size, SharedMapping& m);
 // Brings every page of the mapping in now, writable, in this process (the
 // kernel zeroes each one, so this takes a while for a large table): a later
 // touch cannot find memory exhausted, and zeroing the mapping again runs at
-// memory speed. Returns 0 or the error number (no signal on failure).
-int reserve_shared_mapping(const SharedMapping& m);
+// memory speed. Returns 0 or the error number (no signal on failure). It
+// works through the mapping in steps and gives up with ECANCELED once
+// *cancel (when given) is non-zero: a table about to be replaced need not
+// be brought in whole.
+int reserve_shared_mapping(const SharedMapping& m, const int* cancel = nullptr);
 
 // Makes the whole mapping read as zeros again at once, in every process
 // that maps it, and gives its pages back (they come again when touched).

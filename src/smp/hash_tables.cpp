@@ -1,5 +1,6 @@
 #include "smp/hash_tables.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,10 +29,11 @@ bool reserving;
 bool reserve_pv, reserve_main;   // what the running thread reserves
 int pv_error, main_error;        // its results (0 = reserved)
 int reserved_done;               // set by the thread when it has finished
+int cancel_main;                 // set when the main table is to be replaced
 
 void* reserve_tables(void*) {
     if (reserve_pv) pv_error = reserve_shared_mapping(pv_mapping);
-    if (reserve_main) main_error = reserve_shared_mapping(main_mapping);
+    if (reserve_main) main_error = reserve_shared_mapping(main_mapping, &cancel_main);
     __atomic_store_n(&reserved_done, 1, __ATOMIC_RELEASE);
     return nullptr;
 }
@@ -41,15 +43,18 @@ void start_reservation(bool pv, bool main) {
     reserve_main = main;
     pv_error = main_error = 0;
     reserved_done = 0;
+    cancel_main = 0;
     reserving = pthread_create(&reserver, nullptr, reserve_tables, nullptr) == 0;
     // Without a thread the reservation is made at once.
     if (!reserving) reserve_tables(nullptr);
 }
 
-// Waits for the reservation; true when both tables it reserved are backed.
+// Waits for the reservation; true when both tables it reserved are backed
+// (or the main one was given up because it is being replaced).
 bool finish_reservation() {
     if (reserving) pthread_join(reserver, nullptr);
     reserving = false;
+    if (main_error == ECANCELED) main_error = 0;
     return pv_error == 0 && main_error == 0;
 }
 
@@ -106,6 +111,9 @@ int pv_hash_fd() { return pv_mapping.fd; }
 int main_hash_fd() { return main_mapping.fd; }
 
 bool map_hash_tables() {
+    // The main table is replaced below: the rest of its reservation (up to
+    // a second or more for 1 GiB) is not waited for.
+    __atomic_store_n(&cancel_main, 1, __ATOMIC_RELAXED);
     if (!finish_reservation()) settle_reservation();
     bool new_pv = false;
     if (!pv_mapping.base) {
@@ -131,7 +139,8 @@ bool map_hash_tables() {
         hash_mask = kept - BUCKET_ENTRIES;
         print_line("info string cannot map a hash table of %d MB, keeping %d MB\n", wanted / 65536,
                    kept / 65536);
-        if (new_pv) start_reservation(true, false);
+        // Its reservation may have been given up above.
+        start_reservation(new_pv, true);
         return false;
     }
     for (int entries = wanted / 2; entries >= 65536; entries /= 2) {
