@@ -68,6 +68,9 @@ bool map_main(int entries) {
     hash_base = static_cast<TtEntry*>(main_mapping.base);
     hash_entries = entries;
     hash_mask = entries - BUCKET_ENTRIES;
+    // What searches wrote so far is now only in the PV table.
+    if (hash_tables_written) pv_fresh = false;
+    hash_tables_written = false;
     main_fresh = true;
     return true;
 }
@@ -165,7 +168,9 @@ void clear_hash_tables() {
     if (hash_tables_written) main_fresh = pv_fresh = false;
     hash_tables_written = false;
     if (main_fresh && pv_fresh) return;
-    if (!finish_reservation()) settle_reservation();
+    // Only a table that is still being brought in must be waited for.
+    const bool wait = reserving && ((!main_fresh && reserve_main) || (!pv_fresh && reserve_pv));
+    if (wait && !finish_reservation()) settle_reservation();
     // The reservation brought every page into this process, so zeroing runs
     // at memory speed (a 1 GiB table in some tens of milliseconds).
     if (!main_fresh) std::memset(main_mapping.base, 0, main_mapping.size);

@@ -171,3 +171,51 @@ TEST(GoSession, NewGameDuringASearchEndsItFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// The node count of the final line of a go depth search in the session.
+std::string searched_nodes(EngineProcess& e, const std::string& go) {
+    e.send("position fen r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 1");
+    e.send(go);
+    const auto lines = e.read_until("bestmove ", 30000);
+    if (!lines || lines->size() < 2) return "no bestmove";
+    const std::vector<std::string> words = split((*lines)[lines->size() - 2]);
+    for (size_t i = 0; i + 1 < words.size(); ++i)
+        if (words[i] == "nodes") return words[i + 1];
+    return "no nodes in " + (*lines)[lines->size() - 2];
+}
+
+// A fresh game leaves nothing of earlier searches in either hash table,
+// whatever replaced or cleared them: the next search counts exactly the
+// nodes a new engine counts.
+TEST(GoSession, NewGameSearchesAsANewEngine) {
+    const std::string go = "go depth 9";
+    std::string fresh;
+    {
+        EngineProcess e;
+        handshake(e);
+        e.send("setoption name Threads value 1");
+        e.send("setoption name Hash value 2");
+        fresh = searched_nodes(e, go);
+    }
+    const std::vector<std::vector<std::string>> cases = {
+        {"setoption name Hash value 2", "ucinewgame"},
+        {"setoption name Hash value 2", "setoption name Hash value 4", "setoption name Hash value 2", "ucinewgame"},
+        {"setoption name Hash value 2", "bench 2", "ucinewgame"},
+        {"setoption name Hash value 1024", "setoption name Hash value 2", "ucinewgame"},
+    };
+    for (const auto& steps : cases) {
+        EngineProcess e;
+        handshake(e);
+        e.send("setoption name Threads value 1");
+        e.send("setoption name Hash value 8");
+        searched_nodes(e, "go depth 8");
+        for (const std::string& step : steps) e.send(step);
+        e.send("isready");
+        ASSERT_TRUE(e.read_until("readyok", 30000)) << steps.front();
+        EXPECT_EQ(searched_nodes(e, go), fresh) << steps.size() << " steps, first " << steps.front();
+    }
+}
+
+}  // namespace
