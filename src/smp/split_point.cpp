@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "board/make_move.h"
+#include "platform/clock.h"
 #include "platform/futex.h"
 #include "search/search.h"
 
@@ -31,7 +32,11 @@ void post(SplitPoint& sp) {
 
 void sp_lock(SplitPoint& sp) {
     if (__atomic_add_fetch(&sp.lock_count, 1, __ATOMIC_ACQ_REL) > 1) {
-        int waited_ms = 0;
+        // The hook is told the time really waited, once per LOCK_WAIT_MS of
+        // it: most wake-ups come within microseconds (or lose the count to
+        // another waiter) and are no reason to look at the holder.
+        const uint64_t since = tick_ms();
+        int next_look = LOCK_WAIT_MS;
         for (;;) {
             int32_t v = __atomic_load_n(&sp.lock_wait, __ATOMIC_ACQUIRE);
             if (v > 0) {
@@ -40,8 +45,11 @@ void sp_lock(SplitPoint& sp) {
                 continue;
             }
             futex_wait_shared(&sp.lock_wait, v, LOCK_WAIT_MS);
-            waited_ms += LOCK_WAIT_MS;   // at most: a wake-up comes earlier
-            if (lock_wait_hook) lock_wait_hook(sp, waited_ms);
+            if (!lock_wait_hook) continue;
+            const int waited_ms = int(tick_ms() - since);
+            if (waited_ms < next_look) continue;
+            next_look = waited_ms + LOCK_WAIT_MS;
+            lock_wait_hook(sp, waited_ms);
         }
     }
     __atomic_store_n(&sp.lock_holder, process_index + 1, __ATOMIC_RELAXED);
