@@ -312,8 +312,8 @@ void build_line() {
     }
 }
 
-// Part 0 holds every bishop block, parts 1 to 4 the rook blocks of sixteen
-// squares each; parts write disjoint blocks.
+// Task 0 fills every bishop block, tasks 1 to 4 the rook blocks of sixteen
+// squares each; the tasks write disjoint blocks.
 constexpr int MAGIC_PARTS = 5;
 
 void build_magic_part(int part) {
@@ -382,8 +382,6 @@ void build_zobrist() {
 // king-and-pawn table (the longest part, so it starts first), the magic
 // slider blocks and the material slices.
 void build_kpk_task(int) { build_kpk_table(); }
-void build_magic_task(int part) { build_magic_part(part); }
-void build_material_task(int slice) { build_material_slice(slice); }
 
 }  // namespace
 
@@ -428,8 +426,8 @@ void build_tables(int threads) {
     StartupTask tasks[COUNT];
     int n = 0;
     tasks[n++] = {build_kpk_task, 0};
-    for (int part = 1; part < MAGIC_PARTS; ++part) tasks[n++] = {build_magic_task, part};
-    tasks[n++] = {build_magic_task, 0};
-    for (int slice = 0; slice < MATERIAL_SLICES; ++slice) tasks[n++] = {build_material_task, slice};
+    for (int part = 1; part < MAGIC_PARTS; ++part) tasks[n++] = {build_magic_part, part};
+    tasks[n++] = {build_magic_part, 0};
+    for (int slice = 0; slice < MATERIAL_SLICES; ++slice) tasks[n++] = {build_material_slice, slice};
     run_startup_tasks(tasks, n, threads);
 }

@@ -104,7 +104,7 @@ void bench(int depth, bool in_session) {
     // and start again on it afterwards.
     stop_children();
     hash_entries = BENCH_HASH_ENTRIES;
-    hash_mask = hash_entries - 4;
+    hash_mask = hash_entries - BUCKET_ENTRIES;
     map_hash_tables();
     // One process whatever Threads says, so that the count is the same on
     // every machine.
@@ -134,7 +134,7 @@ void bench(int depth, bool in_session) {
     const uint64_t elapsed = tick_ms() - begin;
 
     hash_entries = user_hash;
-    hash_mask = hash_entries - 4;
+    hash_mask = hash_entries - BUCKET_ENTRIES;
     map_hash_tables();
     reset_engine(1);
     multipv = user_multipv;

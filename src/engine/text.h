@@ -21,11 +21,8 @@ struct Tokens {
         const int n = int(std::strlen(word));
         return length[i] == n && std::strncmp(start(i), word, size_t(n)) == 0;
     }
-    bool begins(int i, const char* word) const {
-        const int n = int(std::strlen(word));
-        return length[i] >= n && std::strncmp(start(i), word, size_t(n)) == 0;
-    }
-    // The same in any letter case (option names, which GUIs spell freely).
+    // Does token i begin with word, in any letter case? (Option names, which
+    // GUIs spell freely.)
     bool begins_any_case(int i, const char* word) const {
         const int n = int(std::strlen(word));
         return length[i] >= n && strncasecmp(start(i), word, size_t(n)) == 0;

@@ -174,7 +174,7 @@ void setoption_command() {
             }
             if (entries == hash_entries) continue;
             hash_entries = entries;
-            hash_mask = entries - 4;
+            hash_mask = entries - BUCKET_ENTRIES;
             hash_remap = 1;
             longjmp(restart_context, 1);
         } else if (t.begins_any_case(i, "Threads")) {
@@ -372,7 +372,7 @@ void run_pending_changes() {
     hash_remap = 0;
     if (entries && entries != hash_entries) {
         hash_entries = entries;
-        hash_mask = entries - 4;
+        hash_mask = entries - BUCKET_ENTRIES;
         hash_remap = 1;
     }
     if (processes && processes != process_count) requested_processes = processes;

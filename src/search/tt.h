@@ -45,7 +45,6 @@ extern uint16_t tt_generation;
 // since they were last cleared; a clear of unwritten tables has nothing to do.
 extern bool hash_tables_written;
 
-
 inline TtEntry* tt_bucket(uint64_t key) { return hash_base + ((key >> 32) & uint32_t(hash_mask)); }
 inline PvEntry* pv_bucket(uint64_t key) { return pv_base + ((key >> 32) & PV_HASH_MASK); }
 inline uint32_t tt_lock(uint64_t key) { return uint32_t(key); }
@@ -112,7 +111,6 @@ void pv_store(Move move, int score, int depth, int others_bound, int others_dept
 // Advances the generation at every position setup; past 32768 it restarts at
 // 2 and every entry is restamped to 1.
 void next_generation();
-
 
 // Rounds a Hash option value in MB to the number of main-table entries.
 int hash_entries_for_mb(long long mb);
