@@ -10,11 +10,13 @@
 #include <cstring>
 
 #include "engine/process_state.h"
+#include "engine/text.h"
 #include "engine/uci.h"
 #include "fuzz_support.h"
 #include "root/time_control.h"
 #include "search/tt.h"
 #include "smp/hash_tables.h"
+#include "smp/children.h"
 #include "smp/shared_area.h"
 
 namespace {
@@ -30,36 +32,6 @@ size_t input_at;      // next byte of the input to read; kept outside the frame 
 int searches;
 
 [[noreturn]] void return_to_fuzzer() { longjmp(exit_jump, 1); }
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-// The first two blank-separated words of a line.
-void first_words(const char* line, const char** w0, int* n0, const char** w1, int* n1) {
-    const char* p = line;
-    while (is_blank(*p)) ++p;
-    *w0 = p;
-    while (*p && !is_blank(*p)) ++p;
-    *n0 = int(p - *w0);
-    while (is_blank(*p)) ++p;
-    *w1 = p;
-    while (*p && !is_blank(*p)) ++p;
-    *n1 = int(p - *w1);
-}
-
-bool word_is(const char* w, int n, const char* word) {
-    return n == int(std::strlen(word)) && std::strncmp(w, word, size_t(n)) == 0;
-}
-
-int token_count(const char* line) {
-    int count = 0;
-    for (const char* p = line; *p;) {
-        while (is_blank(*p)) ++p;
-        if (!*p) break;
-        ++count;
-        while (*p && !is_blank(*p)) ++p;
-    }
-    return count;
-}
 
 // The next line of the input into input_line as the line reader would give
 // it; false at the end of the input (a last line without a line feed is not
@@ -79,17 +51,17 @@ bool next_line() {
     }
 }
 
-// Whether the line is run, and the node limit added to a go line.
+// Whether the line is run, and the node limit added to a go line. The words
+// are split as the dispatcher splits them.
 bool admit_line() {
-    const char *w0, *w1;
-    int n0, n1;
-    first_words(input_line, &w0, &n0, &w1, &n1);
-    if (word_is(w0, n0, "bench") || word_is(w0, n0, "perft") || std::strcmp(input_line, "epd") == 0) return false;
+    const Tokens t(input_line);
+    if (t.count > 0 && (t.equals(0, "bench") || t.equals(0, "perft"))) return false;
+    if (std::strcmp(input_line, "epd") == 0) return false;
     if (std::strncmp(input_line, "go", 2) != 0) return true;
-    if (word_is(w0, n0, "go") && word_is(w1, n1, "perft")) return false;
+    if (t.count >= 2 && t.equals(0, "go") && t.equals(1, "perft")) return false;
     if (++searches > MAX_SEARCHES) return false;
     const size_t len = std::strlen(input_line);
-    if (token_count(input_line) > 1000 || len + std::strlen(NODE_LIMIT) >= INPUT_LINE_SIZE) return false;
+    if (t.count > 1000 || len + std::strlen(NODE_LIMIT) >= INPUT_LINE_SIZE) return false;
     std::memcpy(input_line + len, NODE_LIMIT, std::strlen(NODE_LIMIT) + 1);
     return true;
 }
@@ -98,14 +70,7 @@ bool admit_line() {
 void after_restart() {
     stop_split_points(0);
     set_busy(own_slot(), 0);
-    for (ProcessSlot& slot : shared_area->slots) {
-        slot.busy = 0;
-        slot.signals = 0;
-        for (SplitPoint& sp : slot.split_points) {
-            sp.active = 0;
-            sp.lock_count = 0;
-        }
-    }
+    clear_process_slots();
     if (requested_processes != 0) process_count = requested_processes;
     if (hash_entries != SMALL_HASH) {
         hash_entries = SMALL_HASH;
