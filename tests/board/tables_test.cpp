@@ -81,7 +81,6 @@ TEST_F(TablesTest, ThreadedBuildMatchesTheBuildersInTurn) {
     build_tables();
     std::vector<uint32_t> material(material_table, material_table + MATERIAL_TABLE_SIZE);
     std::vector<uint64_t> kpk(&kpk_table[0][0][0], &kpk_table[0][0][0] + 2 * 64 * 64);
-    std::vector<Bitboard> magic(magic_attacks, magic_attacks + MAGIC_TABLE_SIZE);
 
     std::memset(material_table, 0, sizeof material_table);
     std::memset(kpk_table, 0, sizeof kpk_table);
@@ -101,7 +100,6 @@ TEST_F(TablesTest, ThreadedBuildMatchesTheBuildersInTurn) {
                 subset = (subset - mask) & mask;
             } while (subset);
         }
-    EXPECT_TRUE(std::equal(magic.begin(), magic.end(), magic_attacks));
 }
 
 TEST_F(TablesTest, ZobristKeysAreDistinct) {

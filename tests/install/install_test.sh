@@ -22,6 +22,7 @@ if command -v make >/dev/null; then
     make -s -C "$src" install EXE="$engine" -o "$engine" DESTDIR="$tmp/make" PREFIX=/usr
     got=$(installed "$tmp/make")
     [ "$got" = "$expected" ] || fail "make install put: $got"
+    cmp -s "$engine" "$tmp/make/usr/bin/varn" || fail "make install put another binary"
     out=$("$tmp/make/usr/bin/varn" --version </dev/null | head -n 1)
     [ "$out" = "Varn II beta2 x64" ] || fail "installed binary says: $out"
 else
@@ -31,6 +32,7 @@ fi
 DESTDIR="$tmp/cmake" cmake --install "$build" --prefix /usr >/dev/null
 got=$(installed "$tmp/cmake")
 [ "$got" = "$expected" ] || fail "cmake --install put: $got"
+cmp -s "$engine" "$tmp/cmake/usr/bin/varn" || fail "cmake --install put another binary"
 
 page=$src/doc/varn.6
 if command -v mandoc >/dev/null; then

@@ -149,7 +149,7 @@ TEST_F(TtTest, ClearingEmptiesBothTables) {
     pv_store(0x10, 1, 1, 0, 0);
     tt_generation = 77;
     hash_tables_written = true;
-        clear_hash_tables();
+    clear_hash_tables();
     EXPECT_EQ(tt_generation, 1);
     EXPECT_EQ(tt_probe(key_in_bucket(5)), nullptr);
     EXPECT_EQ(pv_probe(key_in_bucket(5)), nullptr);

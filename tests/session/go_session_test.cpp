@@ -170,10 +170,6 @@ TEST(GoSession, NewGameDuringASearchEndsItFirst) {
     EXPECT_TRUE(move[10] == '2' || move[10] == '1') << "a white move from the start position: " << move;
 }
 
-}  // namespace
-
-namespace {
-
 // The node count of the final line of a go depth search in the session.
 std::string searched_nodes(EngineProcess& e, const std::string& go) {
     e.send("position fen r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 1");

@@ -264,7 +264,11 @@ TEST_F(HelperTest, AStopDuringTheSearchDiscardsTheResult) {
                                       {"e1g1", "d2d3", "b1c3"});
     sp.entries[0].claimed = 1;
     const pid_t pid = start_helper();
-    while (!__atomic_load_n(&shared_area->slots[1].busy, __ATOMIC_ACQUIRE)) usleep(100);
+    bool began = false;
+    for (int i = 0; i < 100000 && !(began = __atomic_load_n(&shared_area->slots[1].busy, __ATOMIC_ACQUIRE)); ++i)
+        usleep(100);
+    if (!began) kill(pid, SIGKILL);
+    ASSERT_TRUE(began) << "the helper never began its search";
     send_signal(shared_area->slots[1], SIGNAL_STOP);
     int status = 0;
     waitpid(pid, &status, 0);
