@@ -66,7 +66,9 @@ function parseArgs(argv) {
   }
   if (o.streams === null && o.minutes === null) o.streams = 100;
   o.engine = argv.slice(split + 1);
-  o.engine[0] = resolve(o.engine[0]);
+  // Streams run in a scratch directory: a path is made absolute, a bare
+  // name is left to the search of PATH.
+  if (o.engine[0].includes('/')) o.engine[0] = resolve(o.engine[0]);
   return o;
 }
 
