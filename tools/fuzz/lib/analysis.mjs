@@ -7,7 +7,8 @@ import { check, shortText } from './checker.mjs';
 import { commandOf, splitLines, setoptionActions, hashMbFor, perftDepth } from './engine_rules.mjs';
 
 export const EXIT_LIMIT_MS = 20000;   // from the end of input to the process's exit
-const SANITIZER = /AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|runtime error:|ThreadSanitizer/;
+// The stderr line that shows a sanitizer report.
+const SANITIZER = /.*(AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|ThreadSanitizer|runtime error:).*/;
 
 // The lines the engine executes, with the time the last byte of each was
 // written; heavy marks commands that may delay the next readyok.
@@ -41,7 +42,8 @@ function isHeavy(text) {
 export function findingsOf(transcript, threads) {
   const out = [];
   const { exit, stderr } = transcript;
-  if (SANITIZER.test(stderr)) out.push({ kind: 'sanitizer', reason: `sanitizer report: ${stderr.match(/.*(AddressSanitizer|LeakSanitizer|runtime error:|UndefinedBehaviorSanitizer).*/)?.[0]}` });
+  const sanitizer = stderr.match(SANITIZER);
+  if (sanitizer) out.push({ kind: 'sanitizer', reason: `sanitizer report: ${sanitizer[0]}` });
   if (transcript.killedForHang) out.push({ kind: 'hang', reason: `no exit within ${EXIT_LIMIT_MS / 1000} s after the end of input` });
   else if (exit.signal) out.push({ kind: 'crash', reason: `killed by ${exit.signal}` });
   else if (exit.code !== 0) out.push({ kind: 'exit', reason: `exit code ${exit.code}` });
