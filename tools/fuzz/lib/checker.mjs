@@ -570,7 +570,14 @@ export function check(commands, output, options = {}) {
     const s = h.st.search;
     if (!s) return [];
     const out = [];
-    if (s.kind !== 'unlimited') out.push(...endSearch(h, 'itself'));
+    if (s.kind !== 'unlimited') {
+      // A limited search must end by itself, so a failure of its report is
+      // not one of a search that only might have.
+      const was = weak;
+      weak = s.kind !== 'limited';
+      out.push(...endSearch(h, 'itself'));
+      weak = was;
+    }
     if (s.kind !== 'limited' && (s.mayEnd || reachedLastDepth(s.startOi, next[h.oi]))) {
       const owed = { go: s.go, root: s.root, allowed: s.allowed };
       // Its last PV lines come before its end, whenever they arrived.
