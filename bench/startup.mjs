@@ -55,19 +55,21 @@ async function measureHash(cmd) {
   return { hash, newgame };
 }
 
-const results = new Map(args.map(a => [a, { start: [], hash: [], newgame: [] }]));
+// By argument position, so that an engine given twice is measured twice.
+const results = args.map(() => ({ start: [], hash: [], newgame: [] }));
+const indices = args.map((_, i) => i);
 for (let r = 0; r < runs; ++r) {
-  const order = r % 2 ? [...args].reverse() : args;
-  for (const cmd of order) {
-    const res = results.get(cmd);
-    res.start.push(await measureStart(cmd));
-    const h = await measureHash(cmd);
+  const order = r % 2 ? [...indices].reverse() : indices;
+  for (const i of order) {
+    const res = results[i];
+    res.start.push(await measureStart(args[i]));
+    const h = await measureHash(args[i]);
     res.hash.push(h.hash);
     res.newgame.push(h.newgame);
   }
 }
-for (const cmd of args) {
-  const res = results.get(cmd);
+args.forEach((cmd, i) => {
+  const res = results[i];
   const fmt = xs => `${median(xs).toFixed(1)} ms (${Math.min(...xs).toFixed(1)}-${Math.max(...xs).toFixed(1)})`;
   console.log(`${cmd}: start ${fmt(res.start)}, hash ${fmt(res.hash)}, newgame ${fmt(res.newgame)}, ${runs} runs`);
-}
+});
