@@ -10,6 +10,7 @@
 // FILE holds "depth;FEN" lines (bench/ttd-positions.txt by default).
 
 import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
 import { performance } from 'node:perf_hooks';
 import { UciProcess, median } from './uci_process.mjs';
 
@@ -19,7 +20,7 @@ if (split < 0 || split === args.length - 1) {
   console.error('usage: node bench/ttd.mjs [--threads 1,2,4,8] [--runs 3] [--hash 64] [--positions FILE] -- ENGINE [ARGS...]');
   process.exit(2);
 }
-const opts = { threads: '1,2,4,8', runs: '3', hash: '64', positions: new URL('./ttd-positions.txt', import.meta.url).pathname };
+const opts = { threads: '1,2,4,8', runs: '3', hash: '64', positions: fileURLToPath(new URL('./ttd-positions.txt', import.meta.url)) };
 for (let i = 0; i < split; i += 2) opts[args[i].replace(/^--/, '')] = args[i + 1];
 const engineCmd = args.slice(split + 1);
 const threads = opts.threads.split(',').map(Number);
