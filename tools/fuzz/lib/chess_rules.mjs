@@ -5,7 +5,7 @@
 
 import { Chess } from 'chessops/chess';
 import { parseFen, makeFen } from 'chessops/fen';
-import { makeSquare, parseSquare } from 'chessops/util';
+import { makeSquare } from 'chessops/util';
 import { perft as libraryPerft } from 'chessops/debug';
 
 export const START_KEY = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -';
@@ -133,5 +133,3 @@ export function randomLine(key, n, rng) {
   }
   return { moves, key: k };
 }
-
-export { parseSquare };
