@@ -178,8 +178,6 @@ export function checkFen(text) {
   // The engine keeps an en passant square only with a pawn to take there.
   let key = `${placement.join('/')} ${us} ${castling || '-'} ${ep || '-'}`;
   if (ep && !positionOf(key)) key = `${placement.join('/')} ${us} ${castling || '-'} -`;
-  const pos = positionOf(key);
-  if (!pos) return { why: 'the side not to move is in check' };
   return { key: canonicalKey(key) };
 }
 
