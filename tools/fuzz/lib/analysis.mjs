@@ -56,12 +56,10 @@ export function findingsOf(transcript, threads) {
   if (unterminated) out.push({ kind: 'output', reason: `an output line without a line feed: '${shortText(unterminated.line)}'` });
   const commands = commandsOf(transcript);
   const result = check(commands, transcript.output.filter(o => !o.unterminated), { threads });
-  if (!result.ok) out.push({ kind: result.inconclusive ? 'inconclusive' : 'protocol', reason: result.reason, result, commands });
+  if (!result.ok) out.push({ kind: result.inconclusive ? 'inconclusive' : 'protocol', reason: result.reason });
   return { findings: out, result, commands };
 }
 
-
 if (parentPort) parentPort.on('message', ({ id, transcript, threads }) => {
-  const { findings, result, commands } = findingsOf(transcript, threads);
-  parentPort.postMessage({ id, findings: findings.map(({ commands: _, ...f }) => f), result, commands });
+  parentPort.postMessage({ id, ...findingsOf(transcript, threads) });
 });

@@ -24,3 +24,12 @@ test('a clean run has no findings', () => {
   assert.deepEqual(findings, []);
   assert.ok(result.ok, result.reason);
 });
+
+test('a wrong answer is a protocol finding with its kind and reason only', () => {
+  const t = { ...quiet(''), sent: [{ data: 'isready\n', at: 0 }] };
+  const { findings, result, commands } = findingsOf(t, 1);
+  assert.ok(!result.ok);
+  assert.deepEqual(findings, [{ kind: 'protocol', reason: result.reason }]);
+  assert.match(result.reason, /^expected readyok, but the output ended/);
+  assert.deepEqual(commands.map(c => c.text ?? 'eof'), ['isready', 'eof']);
+});
