@@ -23,10 +23,6 @@ if (args.length === 0) {
   process.exit(2);
 }
 
-function start(cmd) {
-  return new UciProcess([cmd]);
-}
-
 async function timed(e, lines, prefix) {
   const t = performance.now();
   for (const l of lines) e.send(l);
@@ -36,7 +32,7 @@ async function timed(e, lines, prefix) {
 
 async function measureStart(cmd) {
   const t = performance.now();
-  const e = start(cmd);
+  const e = new UciProcess([cmd]);
   e.send('uci');
   e.send('isready');
   await e.until('readyok');
@@ -46,7 +42,7 @@ async function measureStart(cmd) {
 }
 
 async function measureHash(cmd) {
-  const e = start(cmd);
+  const e = new UciProcess([cmd]);
   await timed(e, ['uci', 'isready'], 'readyok');
   const hash = await timed(e, ['setoption name Hash value 1024', 'isready'], 'readyok');
   await timed(e, ['position startpos', 'go movetime 1000'], 'bestmove');
