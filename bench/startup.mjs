@@ -23,10 +23,6 @@ if (args.length === 0) {
   process.exit(2);
 }
 
-function start(cmd) {
-  return new UciProcess([cmd]);
-}
-
 async function timed(e, lines, prefix) {
   const t = performance.now();
   for (const l of lines) e.send(l);
@@ -36,7 +32,7 @@ async function timed(e, lines, prefix) {
 
 async function measureStart(cmd) {
   const t = performance.now();
-  const e = start(cmd);
+  const e = new UciProcess([cmd]);
   e.send('uci');
   e.send('isready');
   await e.until('readyok');
@@ -46,7 +42,7 @@ async function measureStart(cmd) {
 }
 
 async function measureHash(cmd) {
-  const e = start(cmd);
+  const e = new UciProcess([cmd]);
   await timed(e, ['uci', 'isready'], 'readyok');
   const hash = await timed(e, ['setoption name Hash value 1024', 'isready'], 'readyok');
   await timed(e, ['position startpos', 'go movetime 1000'], 'bestmove');
@@ -55,19 +51,21 @@ async function measureHash(cmd) {
   return { hash, newgame };
 }
 
-const results = new Map(args.map(a => [a, { start: [], hash: [], newgame: [] }]));
+// By argument position, so that an engine given twice is measured twice.
+const results = args.map(() => ({ start: [], hash: [], newgame: [] }));
+const indices = args.map((_, i) => i);
 for (let r = 0; r < runs; ++r) {
-  const order = r % 2 ? [...args].reverse() : args;
-  for (const cmd of order) {
-    const res = results.get(cmd);
-    res.start.push(await measureStart(cmd));
-    const h = await measureHash(cmd);
+  const order = r % 2 ? [...indices].reverse() : indices;
+  for (const i of order) {
+    const res = results[i];
+    res.start.push(await measureStart(args[i]));
+    const h = await measureHash(args[i]);
     res.hash.push(h.hash);
     res.newgame.push(h.newgame);
   }
 }
-for (const cmd of args) {
-  const res = results.get(cmd);
+args.forEach((cmd, i) => {
+  const res = results[i];
   const fmt = xs => `${median(xs).toFixed(1)} ms (${Math.min(...xs).toFixed(1)}-${Math.max(...xs).toFixed(1)})`;
   console.log(`${cmd}: start ${fmt(res.start)}, hash ${fmt(res.hash)}, newgame ${fmt(res.newgame)}, ${runs} runs`);
-}
+});

@@ -2,7 +2,8 @@
 # The fuzzing part of CI: builds the libFuzzer targets with clang and runs
 # each for a fixed time on a scratch copy of its seed corpus, then runs the
 # stream fuzzer with a fixed seed against the engine built with
-# AddressSanitizer and UBSan. Installs clang and node/npm when missing.
+# AddressSanitizer and UBSan. Installs what the build needs, clang, its
+# libFuzzer runtime and node/npm when missing (tools/ensure-packages.sh).
 # Any crash, leak, sanitizer report or stream finding fails the script.
 #
 #   tools/fuzz/ci.sh [SECONDS_PER_TARGET] [STREAMS]     (defaults 60 and 24)
@@ -14,21 +15,7 @@ streams=${2:-24}
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 2 ] && jobs=2
 
-need=()
-command -v clang++ >/dev/null || need+=(clang)
-# libFuzzer's runtime comes in its own package on Debian.
-if ! command -v clang++ >/dev/null || [ ! -f "$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a)" ]; then
-  need+=(libclang-rt-dev)
-fi
-command -v node >/dev/null || need+=(nodejs)
-command -v npm >/dev/null || need+=(npm)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "installing missing packages: ${need[*]}" >&2
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${need[@]}"
-fi
+tools/ensure-packages.sh clang libclang-rt-dev nodejs npm
 
 echo "== libFuzzer targets"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DVARN_FUZZ=ON >/dev/null
@@ -56,7 +43,7 @@ done
 echo "== stream fuzzer against the sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARN_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs" --target varn
-(cd tools/fuzz && npm ci --no-audit --no-fund >/dev/null && node --test test/)
+(cd tools/fuzz && npm ci --no-audit --no-fund >/dev/null && npm test)
 node tools/fuzz/stream_fuzz.mjs --seed 20260101 --streams "$streams" --jobs "$jobs" \
   --out "$scratch/stream-findings" -- build-asan/varn || {
   mkdir -p fuzz-findings && cp -r "$scratch/stream-findings/." fuzz-findings/ 2>/dev/null || true

@@ -13,11 +13,9 @@
 
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync, mkdirSync, writeFileSync, readFileSync, readdirSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { availableParallelism, tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
-import { availableParallelism } from 'node:os';
-
 import { Worker } from 'node:worker_threads';
 
 import { shortText } from './lib/checker.mjs';
@@ -66,7 +64,9 @@ function parseArgs(argv) {
   }
   if (o.streams === null && o.minutes === null) o.streams = 100;
   o.engine = argv.slice(split + 1);
-  o.engine[0] = resolve(o.engine[0]);
+  // Streams run in a scratch directory: a path is made absolute, a bare
+  // name is left to the search of PATH.
+  if (o.engine[0].includes('/')) o.engine[0] = resolve(o.engine[0]);
   return o;
 }
 

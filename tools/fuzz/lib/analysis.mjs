@@ -7,7 +7,8 @@ import { check, shortText } from './checker.mjs';
 import { commandOf, splitLines, setoptionActions, hashMbFor, perftDepth } from './engine_rules.mjs';
 
 export const EXIT_LIMIT_MS = 20000;   // from the end of input to the process's exit
-const SANITIZER = /AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|runtime error:|ThreadSanitizer/;
+// The stderr line that shows a sanitizer report.
+const SANITIZER = /.*(AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|ThreadSanitizer|runtime error:).*/;
 
 // The lines the engine executes, with the time the last byte of each was
 // written; heavy marks commands that may delay the next readyok.
@@ -41,7 +42,8 @@ function isHeavy(text) {
 export function findingsOf(transcript, threads) {
   const out = [];
   const { exit, stderr } = transcript;
-  if (SANITIZER.test(stderr)) out.push({ kind: 'sanitizer', reason: `sanitizer report: ${stderr.match(/.*(AddressSanitizer|LeakSanitizer|runtime error:|UndefinedBehaviorSanitizer).*/)?.[0]}` });
+  const sanitizer = stderr.match(SANITIZER);
+  if (sanitizer) out.push({ kind: 'sanitizer', reason: `sanitizer report: ${sanitizer[0]}` });
   if (transcript.killedForHang) out.push({ kind: 'hang', reason: `no exit within ${EXIT_LIMIT_MS / 1000} s after the end of input` });
   else if (exit.signal) out.push({ kind: 'crash', reason: `killed by ${exit.signal}` });
   else if (exit.code !== 0) out.push({ kind: 'exit', reason: `exit code ${exit.code}` });
@@ -54,12 +56,10 @@ export function findingsOf(transcript, threads) {
   if (unterminated) out.push({ kind: 'output', reason: `an output line without a line feed: '${shortText(unterminated.line)}'` });
   const commands = commandsOf(transcript);
   const result = check(commands, transcript.output.filter(o => !o.unterminated), { threads });
-  if (!result.ok) out.push({ kind: result.inconclusive ? 'inconclusive' : 'protocol', reason: result.reason, result, commands });
+  if (!result.ok) out.push({ kind: result.inconclusive ? 'inconclusive' : 'protocol', reason: result.reason });
   return { findings: out, result, commands };
 }
 
-
 if (parentPort) parentPort.on('message', ({ id, transcript, threads }) => {
-  const { findings, result, commands } = findingsOf(transcript, threads);
-  parentPort.postMessage({ id, findings: findings.map(({ commands: _, ...f }) => f), result, commands });
+  parentPort.postMessage({ id, ...findingsOf(transcript, threads) });
 });

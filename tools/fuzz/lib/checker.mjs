@@ -257,6 +257,16 @@ export function check(commands, output, options = {}) {
     return { ...h, oi: i + 1 };
   };
 
+  // Passes over the PV lines of a search of root from oi on, up to its final
+  // line or the first illegal one; returns the index after the last passed.
+  const passPvs = (oi, root) => {
+    for (let j = next[oi]; j < output.length && cls[j] === 'pv' && !isFinal(j); j = next[oi]) {
+      if (lineProblem(root, pvMoves(output[j].line))) break;
+      oi = j + 1;
+    }
+    return oi;
+  };
+
   // What the engine does once a search has returned: a reset asked for
   // during it, then a Hash or Threads change that differs from the one in
   // force, as a restart.
@@ -547,14 +557,7 @@ export function check(commands, output, options = {}) {
         // The engine ends at once; a bestmove printed on the way is no fault,
         // nor are the PV lines it printed before it read the line.
         let outs = [h1];
-        if (st.search) {
-          let oi = h1.oi;
-          for (let j = next[oi]; j < output.length && cls[j] === 'pv' && !isFinal(j); j = next[oi]) {
-            if (lineProblem(st.search.root, pvMoves(output[j].line))) break;
-            oi = j + 1;
-          }
-          outs = [{ ...h1, oi }, ...endSearch(h1, 'quit')];
-        }
+        if (st.search) outs = [{ ...h1, oi: passPvs(h1.oi, st.search.root) }, ...endSearch(h1, 'quit')];
         else if (st.owed) outs = [h1, ...printOwed(h1, 'quit')];
         return outs.map(x => withState(x, { ended: true, search: null, owed: null }));
       }
@@ -570,16 +573,18 @@ export function check(commands, output, options = {}) {
     const s = h.st.search;
     if (!s) return [];
     const out = [];
-    if (s.kind !== 'unlimited') out.push(...endSearch(h, 'itself'));
+    if (s.kind !== 'unlimited') {
+      // A limited search must end by itself, so a failure of its report is
+      // not one of a search that only might have.
+      const was = weak;
+      weak = s.kind !== 'limited';
+      out.push(...endSearch(h, 'itself'));
+      weak = was;
+    }
     if (s.kind !== 'limited' && (s.mayEnd || reachedLastDepth(s.startOi, next[h.oi]))) {
       const owed = { go: s.go, root: s.root, allowed: s.allowed };
       // Its last PV lines come before its end, whenever they arrived.
-      let oi = h.oi;
-      for (let j = next[oi]; j < output.length && cls[j] === 'pv' && !isFinal(j); j = next[oi]) {
-        if (lineProblem(s.root, pvMoves(output[j].line))) break;
-        oi = j + 1;
-      }
-      out.push(afterSearch(withState({ ...h, oi }, { search: null, owed })));
+      out.push(afterSearch(withState({ ...h, oi: passPvs(h.oi, s.root) }, { search: null, owed })));
     }
     return out;
   };

@@ -5,12 +5,19 @@
 
 import { Chess } from 'chessops/chess';
 import { parseFen, makeFen } from 'chessops/fen';
-import { makeSquare, parseSquare } from 'chessops/util';
+import { makeSquare } from 'chessops/util';
 import { perft as libraryPerft } from 'chessops/debug';
 
 export const START_KEY = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -';
 
 const cache = new Map();
+const CACHE_LIMIT = 50000;
+
+// Adds a position to the cache, dropping the oldest one beyond the limit.
+function remember(key, entry) {
+  cache.set(key, entry);
+  if (cache.size > CACHE_LIMIT) cache.delete(cache.keys().next().value);
+}
 
 function keyOf(pos) {
   return makeFen(pos.toSetup()).split(' ').slice(0, 4).join(' ');
@@ -25,8 +32,7 @@ export function positionOf(key) {
   const pos = Chess.fromSetup(setup.unwrap());
   if (pos.isErr) return null;
   entry = { pos: pos.unwrap(), legal: null };
-  cache.set(key, entry);
-  if (cache.size > 50000) cache.delete(cache.keys().next().value);
+  remember(key, entry);
   return entry.pos;
 }
 
@@ -85,7 +91,7 @@ export function play(key, text) {
   const pos = positionOf(key).clone();
   pos.play(legalMoves(key).get(text));
   const next = keyOf(pos);
-  if (!cache.has(next)) cache.set(next, { pos, legal: null });
+  if (!cache.has(next)) remember(next, { pos, legal: null });
   return next;
 }
 
@@ -127,5 +133,3 @@ export function randomLine(key, n, rng) {
   }
   return { moves, key: k };
 }
-
-export { parseSquare };

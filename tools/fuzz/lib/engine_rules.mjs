@@ -59,8 +59,6 @@ export function parseDecimal(text) {
   return negative ? -v : v;
 }
 
-const clampInt = v => Math.max(-2147483648, Math.min(2147483647, v));
-
 // The command a line is, as the dispatcher tells them apart: whole-line words,
 // begins-with words, and the developer commands by their first token.
 export function commandOf(line) {
@@ -83,13 +81,6 @@ export function perftDepth(line, at) {
   const t = tokens(line);
   let d = at < t.length ? parseDecimal(t[at].text) : 1;
   return Math.max(1, Math.min(10, d));
-}
-
-export function benchDepth(line) {
-  const t = tokens(line);
-  let d = t.length >= 2 ? clampInt(parseDecimal(t[1].text)) : 0;
-  if (d <= 0) d = 10;
-  return Math.min(63, d);
 }
 
 export function isMoveSyntax(text) {
@@ -187,8 +178,6 @@ export function checkFen(text) {
   // The engine keeps an en passant square only with a pawn to take there.
   let key = `${placement.join('/')} ${us} ${castling || '-'} ${ep || '-'}`;
   if (ep && !positionOf(key)) key = `${placement.join('/')} ${us} ${castling || '-'} -`;
-  const pos = positionOf(key);
-  if (!pos) return { why: 'the side not to move is in check' };
   return { key: canonicalKey(key) };
 }
 

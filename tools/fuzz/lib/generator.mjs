@@ -2,7 +2,7 @@
 // a search runs and some while the engine is idle. A stream is a list of
 // steps { data, wait }: the bytes written at once and the pause after them.
 
-import { legalMoves, play, randomLine, START_KEY } from './chess_rules.mjs';
+import { legalMoves, randomLine, START_KEY } from './chess_rules.mjs';
 import { checkFen, MAX_LINE } from './engine_rules.mjs';
 
 export function rngFor(seed, stream) {
@@ -49,10 +49,6 @@ const FENS = [
 
 const BAD_TOKENS = ['e2e5', 'a1a1', 'e7e8', 'e1h1', 'e2e4q', 'zz', 'E2E4', 'e9e1', 'e2', 'e2e4e5', '0000', 'null',
   'moves', 'fen', '\u00ff\u00fe', 'h7h8k', 'a2a3\u0001', 'g1f3\r'];
-
-function fenOf(key) {
-  return `${key} 0 1`;
-}
 
 // Broken or odd FEN texts, most of which the engine must refuse.
 function oddFen(rng) {
@@ -338,5 +334,3 @@ export function generateStream(seed, stream, opts = {}) {
   }
   return steps;
 }
-
-export { fenOf, play };

@@ -52,29 +52,51 @@ test('an infinite search that ended by itself prints its bestmove at stop, once'
 });
 
 test('wrong answers are caught', () => {
+  const STALEMATE = '7k/5Q2/6K1/8/8/8/8/8 b - -';
+  const text = t => t.replace(/[.*+?^${}()|[\]\\/]/g, '\\$&');
+  // Each case: the lines after UCI, then the text the reason reported starts with.
   const cases = {
-    'illegal bestmove': [[2, '>', 'go depth 1'], [3, '<', 'info depth 1 seldepth 1 nodes 1 nps 1 time 1 pv e2e5'], [3, '<', 'bestmove e2e5']],
-    'illegal ponder move': [[2, '>', 'go depth 1'], ...final(3, 'e2e4 e2e4')],
-    'illegal PV': [[2, '>', 'go depth 1'], [3, '<', 'info depth 1 score cp 0 nodes 1 nps 1 pv e2e4 e2e4'], ...final(4, 'e2e4')],
-    'no bestmove for a limited go': [[2, '>', 'go depth 1'], [3, '>', 'isready'], [4, '<', 'readyok']],
-    'an infinite search answering before stop': [[2, '>', 'go infinite'], ...final(3, 'e2e4'), [4, '>', 'stop']],
-    'a slow readyok': [[2, '>', 'isready'], [2000, '<', 'readyok']],
-    'a bestmove after a position during a search': [[2, '>', 'go infinite'], [3, '>', 'position startpos moves e2e4'],
+    'illegal bestmove': [[[2, '>', 'go depth 1'], [3, '<', 'info depth 1 seldepth 1 nodes 1 nps 1 time 1 pv e2e5'], [3, '<', 'bestmove e2e5']],
+      `illegal bestmove e2e5 in ${START_KEY} (the bestmove of go #2 (ended by itself))`],
+    'illegal ponder move': [[[2, '>', 'go depth 1'], ...final(3, 'e2e4 e2e4')],
+      `illegal ponder move e2e4 after e2e4 in ${START_KEY} (the bestmove of go #2 (ended by itself))`],
+    'illegal PV': [[[2, '>', 'go depth 1'], [3, '<', 'info depth 1 score cp 0 nodes 1 nps 1 pv e2e4 e2e4'], ...final(4, 'e2e4')],
+      "PV 'info depth 1 score cp 0 nodes 1 nps 1 pv e2e4 e2e4': e2e4 is not legal in rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - (search of go #2)"],
+    'no bestmove for a limited go': [[[2, '>', 'go depth 1'], [3, '>', 'isready'], [4, '<', 'readyok']],
+      'expected the bestmove of go #2 (ended by end of input), but the output ended'],
+    'an infinite search answering before stop': [[[2, '>', 'go infinite'], ...final(3, 'e2e4'), [4, '>', 'stop']],
+      "'info depth 1 seldepth 1 score cp 5 nodes 30 nps 0 time 1 pv e2e4' arrived before line 3 ('stop') was sent, and nothing before explains it"],
+    'a slow readyok': [[[2, '>', 'isready'], [2000, '<', 'readyok']],
+      'readyok 1998 ms after isready (line 2)'],
+    'a bestmove after a position during a search': [[[2, '>', 'go infinite'], [3, '>', 'position startpos moves e2e4'],
       [4, '>', 'stop'], ...final(5, 'e7e5')],
-    'a refused FEN without its info string': [[2, '>', 'position fen 8/8/8 w - -'], [3, '>', 'isready'], [4, '<', 'readyok']],
-    'a bestmove without its final info line': [[2, '>', 'go depth 1'], [3, '<', 'bestmove e2e4']],
-    'a ponder move the final line does not continue with': [[2, '>', 'go depth 1'],
+      `illegal bestmove e7e5 in ${START_KEY} (the bestmove of go #2 (ended by stop (line 4)))`],
+    'a refused FEN without its info string': [[[2, '>', 'position fen 8/8/8 w - -'], [3, '>', 'isready'], [4, '<', 'readyok']],
+      "expected refused, got 'readyok'"],
+    'a bestmove without its final info line': [[[2, '>', 'go depth 1'], [3, '<', 'bestmove e2e4']],
+      "'bestmove e2e4' without its final info line right before it (got 'nothing new') (the bestmove of go #2 (ended by itself))"],
+    'a ponder move the final line does not continue with': [[[2, '>', 'go depth 1'],
       [3, '<', 'info depth 1 seldepth 1 score cp 5 nodes 30 nps 0 time 1 pv e2e4 e7e5'], [3, '<', 'bestmove e2e4 ponder c7c5']],
-    'a final line for another move': [[2, '>', 'go depth 1'],
+      'ponder move c7c5 but the final line goes on with e7e5 (the bestmove of go #2 (ended by itself))'],
+    'a final line for another move': [[[2, '>', 'go depth 1'],
       [3, '<', 'info depth 1 seldepth 1 score cp 5 nodes 30 nps 0 time 1 pv d2d4'], [3, '<', 'bestmove e2e4']],
-    'a stalemate without its score line': [[2, '>', 'position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1'], [3, '>', 'go depth 1'],
+      "the final line's PV starts with d2d4, the bestmove is e2e4 (the bestmove of go #2 (ended by itself))"],
+    'a stalemate without its score line': [[[2, '>', `position fen ${STALEMATE} 0 1`], [3, '>', 'go depth 1'],
       [4, '<', 'bestmove (none)']],
-    'a stalemate reported as mate': [[2, '>', 'position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1'], [3, '>', 'go depth 1'],
+      `'bestmove (none)' in ${STALEMATE} without 'info depth 0 score cp 0' right before it (the bestmove of go #3 (ended by itself))`],
+    'a stalemate reported as mate': [[[2, '>', `position fen ${STALEMATE} 0 1`], [3, '>', 'go depth 1'],
       [4, '<', 'info depth 0 score mate 0'], [4, '<', 'bestmove (none)']],
-    'an unknown option without its note': [[2, '>', 'setoption name Foo value 3'], [3, '>', 'isready'], [4, '<', 'readyok']],
-    'a rounded Hash without its note': [[2, '>', 'setoption name hash value 100'], [3, '>', 'isready'], [4, '<', 'readyok']],
+      `'bestmove (none)' in ${STALEMATE} without 'info depth 0 score cp 0' right before it (the bestmove of go #3 (ended by itself))`],
+    'an unknown option without its note': [[[2, '>', 'setoption name Foo value 3'], [3, '>', 'isready'], [4, '<', 'readyok']],
+      "expected the unknown option note, got 'readyok'"],
+    'a rounded Hash without its note': [[[2, '>', 'setoption name hash value 100'], [3, '>', 'isready'], [4, '<', 'readyok']],
+      "expected the hashRounded option note, got 'readyok'"],
   };
-  for (const [name, lines] of Object.entries(cases)) assert.ok(!run([...UCI, ...lines]).ok, name);
+  for (const [name, [lines, reason]] of Object.entries(cases)) {
+    const r = run([...UCI, ...lines]);
+    assert.ok(!r.ok, name);
+    assert.match(r.reason, new RegExp(`^${text(reason)}`), name);
+  }
 });
 
 test('the moves list ends at its first token that is not a legal move, and a refused FEN keeps the position', () => {
