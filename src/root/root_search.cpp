@@ -35,17 +35,6 @@ bool search_move_allowed(Move m) {
     return false;
 }
 
-// The root's own draw tests: the fifty-move rule and a repetition of the
-// game 4, 6, ... plies back.
-bool root_is_draw() {
-    const PlyState& r = ply_stack[0];
-    if (r.fifty > 100) return true;
-    if (r.fifty < 4) return false;
-    for (int i = 4; i <= r.fifty && i <= key_history_count; i += 2)
-        if (key_history[key_history_count - i] == r.key) return true;
-    return false;
-}
-
 // Stable selection by order key, highest first; then the keys restart with
 // ROOT_ORDER_FIRST for the new first move.
 void order_root_moves() {
@@ -141,7 +130,6 @@ int root_search(int alpha, int beta, int depth) {
     if (verbose) print_line("info depth %d\n", depth / 2);
 
     order_root_moves();
-    if (root_is_draw()) return 0;
 
     root.best_move = 0;
     evaluate_position();

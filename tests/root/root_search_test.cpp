@@ -166,8 +166,9 @@ TEST(RootSearch, FailHardBelowAndStoresTheRootResult) {
     EXPECT_EQ(e->move, mv("d1d5"));
 }
 
-TEST(RootSearch, RepetitionAndFiftyMovesScoreZero) {
-    // A queen up, but the root repeats the position four plies back.
+TEST(RootSearch, RepeatedOrFiftyMoveRootIsStillSearched) {
+    // A queen up at a root that repeats the position four plies back: the
+    // game goes on, so the root is searched and keeps its advantage.
     fresh_game("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1");
     const char* moves[4] = {"e1e2", "e8d8", "e2e1", "d8e8"};
     for (const char* t : moves) {
@@ -179,14 +180,19 @@ TEST(RootSearch, RepetitionAndFiftyMovesScoreZero) {
     ASSERT_EQ(ply_stack[0].fifty, 4);
     build();
     previous_score = -MATE;
-    EXPECT_EQ(search(-MATE, MATE, 6), 0);
+    nodes = 0;
+    EXPECT_GT(search(-MATE, MATE, 6), 500);
+    EXPECT_GT(nodes, 0u);
 
+    // Past the fifty-move limit every reply is a draw, but the root still
+    // searches and names a move.
     fresh_game("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1");
     build();
     previous_score = -MATE;
-    EXPECT_GT(search(-MATE, MATE, 4), 500);
     ply_stack[0].fifty = 101;
+    root_best_move = 0;
     EXPECT_EQ(search(-MATE, MATE, 4), 0);
+    EXPECT_NE(root_best_move, 0);
 }
 
 TEST(RootSearch, FindsMateInOne) {

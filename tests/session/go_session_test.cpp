@@ -1,6 +1,8 @@
 // Whole go commands over pipes: limits that end by themselves, searches
 // that wait for "stop" or "ponderhit", and commands during a search.
+#include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -211,6 +213,58 @@ TEST(GoSession, NewGameSearchesAsANewEngine) {
         e.send("isready");
         ASSERT_TRUE(e.read_until("readyok", 30000)) << steps.front();
         EXPECT_EQ(searched_nodes(e, go), fresh) << steps.size() << " steps, first " << steps.front();
+    }
+}
+
+// A repeated game position, or one past the fifty-move limit, is not the end
+// of the game: the engine must search it and answer with a searched move.
+// Below the root the same positions are draws, so the search chooses.
+TEST(GoSession, RepeatedAndFiftyMoveRootsAreSearched) {
+    std::string shuffle;
+    for (int i = 0; i < 25; ++i) shuffle += " g1f3 g8f6 f3g1 f6g8";
+    const struct {
+        const char* what;
+        std::string position;
+        const char* go;
+        const char* score;   // the final line's score, or nullptr for any
+        const char* best;    // the bestmove, or nullptr for any legal one
+        bool pawn_push;      // the bestmove must push a White pawn from its start
+    } cases[] = {
+        {"twofold repetition", "position startpos moves g1f3 g8f6 f3g1 f6g8", "go depth 10", nullptr, nullptr, false},
+        {"repetition under a clock", "position startpos moves e2e4 e7e5 g1f3 b8c6 f3g1 c6b8",
+         "go wtime 10000 btime 10000", nullptr, nullptr, false},
+        // 102 reversible plies: only a pawn move keeps the game alive, and
+        // White, a queen up, takes one rather than the draw.
+        {"fifty-move counter above 100",
+         "position fen rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves" + shuffle + " g1f3 g8f6",
+         "go depth 8", nullptr, nullptr, true},
+        // A queen and two rooks down, White's best is the perpetual check
+        // that repeats the position.
+        {"repeating is best", "position fen r4r1k/8/7Q/8/8/8/q4PPP/6K1 b - - 0 1 moves h8g8 h6g6 g8h8 g6h6 h8g8",
+         "go depth 12", "score cp 0 ", "h6g6", false},
+    };
+    for (const auto& c : cases) {
+        EngineProcess e;
+        handshake(e);
+        e.send("setoption name Threads value 1");
+        const std::set<std::string> legal = legal_moves(e, c.position);
+        e.send(c.go);
+        auto lines = e.read_until("bestmove ", 20000);
+        ASSERT_TRUE(lines) << c.what;
+        const std::string& final_line = (*lines)[lines->size() - 2];
+        const auto words = split(final_line);
+        const auto at = std::find(words.begin(), words.end(), "nodes");
+        ASSERT_TRUE(at != words.end() && at + 1 != words.end()) << c.what << ": " << final_line;
+        EXPECT_GT(std::stoll(*(at + 1)), 0) << c.what << ": " << final_line;
+        EXPECT_NE(final_line.find(" score "), std::string::npos) << c.what << ": " << final_line;
+        EXPECT_NE(final_line.find(" pv "), std::string::npos) << c.what << ": " << final_line;
+        if (c.score) EXPECT_NE(final_line.find(c.score), std::string::npos) << c.what << ": " << final_line;
+        const std::string best = split(lines->back())[1];
+        EXPECT_EQ(legal.count(best), 1u) << c.what << ": " << lines->back();
+        if (c.best) EXPECT_EQ(best, c.best) << c.what;
+        if (c.pawn_push)
+            EXPECT_TRUE(best[0] == best[2] && best[1] == '2' && (best[3] == '3' || best[3] == '4'))
+                << c.what << ": " << lines->back();
     }
 }
 

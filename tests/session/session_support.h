@@ -1,6 +1,7 @@
 // Helpers for whole sessions with the real engine over pipes.
 #pragma once
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,4 +71,16 @@ inline bool matches_words(const std::string& line, const std::vector<std::string
         if (p == "#" ? !is_number_text(t) : p == "cp|mate" ? t != "cp" && t != "mate" : t != p) return false;
     }
     return w == words.size();
+}
+
+// The legal moves of a position, as the engine's own perft lists them.
+inline std::set<std::string> legal_moves(EngineProcess& e, const std::string& position) {
+    e.send(position);
+    e.send("perft 1");
+    std::set<std::string> moves;
+    auto lines = e.read_until("Nodes searched", 5000);
+    if (!lines) return moves;
+    for (const auto& l : *lines)
+        if (l.size() > 4 && l.find(": ") != std::string::npos) moves.insert(l.substr(0, l.find(':')));
+    return moves;
 }

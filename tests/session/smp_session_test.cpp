@@ -64,18 +64,6 @@ void set_threads(EngineProcess& e, int n) {
     ASSERT_TRUE(e.read_until("readyok", 10000)) << n;
 }
 
-// The legal moves of a position, as the engine's own perft lists them.
-std::set<std::string> legal_moves(EngineProcess& e, const std::string& position) {
-    e.send(position);
-    e.send("perft 1");
-    std::set<std::string> moves;
-    auto lines = e.read_until("Nodes searched", 5000);
-    if (!lines) return moves;
-    for (const auto& l : *lines)
-        if (l.size() > 4 && l.find(": ") != std::string::npos) moves.insert(l.substr(0, l.find(':')));
-    return moves;
-}
-
 TEST(SmpSession, ThreadsRunThatManyProcesses) {
     EngineProcess e;
     handshake(e);
