@@ -17,6 +17,7 @@
 #include "platform/process.h"
 #include "search/tt.h"
 #include "smp/children.h"
+#include "smp/smp_stats.h"
 #include "smp/hash_tables.h"
 #include "smp/shared_area.h"
 #include "smp/split_point.h"
@@ -128,7 +129,10 @@ int main(int argc, char** argv) {
     shared_area->slots[0].ready = 1;
     build_tables();
     lock_wait_hook = lock_waited;
-    before_exit = stop_children;
+    before_exit = [] {
+        print_smp_stats();
+        stop_children();
+    };
 
     if (setjmp(restart_context)) restart_steps();
 

@@ -38,7 +38,10 @@ int elapsed_since_go() {
     return ms > 0x7fffffff ? 0x7fffffff : int(ms);
 }
 
+uint64_t search_stat_since;
+
 void end_search() {
+    stat_time(T_SEARCH, search_stat_since);
     search_running = 0;
     set_busy(own_slot(), 0);
 }
@@ -215,6 +218,7 @@ template <Color Us>
 // "stop" or "ponderhit".
 template <Color Us>
 void iterate() {
+    search_stat_since = stat_clock();
     ++tt_generation;
     hash_tables_written = true;
     flushed_nodes = 0;

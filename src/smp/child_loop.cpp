@@ -9,6 +9,7 @@
 #include "root/iterate.h"
 #include "search/search.h"
 #include "smp/shared_area.h"
+#include "smp/smp_stats.h"
 #include "smp/split_point.h"
 
 namespace {
@@ -77,19 +78,27 @@ int search_joined(const Joined& j) {
     const Joined j{Move(entry.move), sp.beta, entry.reduced_depth, entry.full_depth, entry.flags};
     // The split node goes to the owner's ply of our own stack, so that mate
     // distances and the ply limit count as they do for the owner.
+    const uint64_t restore_since = stat_clock();
     restore_position(&sp.position, k);
+    stat_time(T_RESTORE, restore_since);
+    stat_count(C_JOINED);
     sp.helped = 1;
     set_busy(own_slot(), 1);
     sp_unlock(sp);
 
     // A stop for this move (the owner took it over, or closed the node)
     // comes back here from the node hooks.
+    const uint64_t job_since = stat_clock();
+    const uint64_t job_nodes = nodes;
     if (setjmp(abort_context) != 0) {
+        stat_job(nodes - job_nodes, job_since);
+        stat_count(C_ABORTED);
         stop_split_points(0);
         set_busy(own_slot(), 0);
         return;
     }
     const int v = current->turn == White ? search_joined<White>(j) : search_joined<Black>(j);
+    stat_job(nodes - job_nodes, job_since);
 
     sp_lock(sp);
     set_busy(own_slot(), 0);
@@ -100,6 +109,8 @@ int search_joined(const Joined& j) {
             sp.cutoff_move = int32_t(j.move);
             send_signal(slot, SIGNAL_CUTOFF);
         }
+    } else {
+        stat_count(C_DISCARDED);
     }
     sp_unlock(sp);
 }
@@ -116,11 +127,16 @@ void child_loop(int in_search) {
         futex_wait_shared(&main_slot.busy, 0, IDLE_WAIT_MS);
         return;
     }
+    const uint64_t scan_since = stat_clock();
     for (;;) {
         const SplitChoice c = choose_split_point(*shared_area, process_index);
-        if (c.slot < 0) return;
+        if (c.slot < 0) {
+            stat_time(T_SCAN, scan_since);
+            return;
+        }
         const SplitPoint& sp = shared_area->slots[c.slot].split_points[c.point];
         if (!still_open(shared_area->slots[c.slot], sp, c.entry) || relaxed(sp.lock_count) != 0) continue;
+        stat_time(T_SCAN, scan_since);
         join(c.slot, c.point, c.entry);
         return;
     }

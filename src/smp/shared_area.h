@@ -7,6 +7,7 @@
 #include <cstddef>
 #include "board/types.h"
 #include "engine/process_state.h"
+#include "smp/smp_stats.h"
 
 struct SplitMove {
     int32_t move;
@@ -77,8 +78,9 @@ struct SharedArea {
     int32_t hash_entries;
     int32_t process_count;   // as the main process set it, for the child processes
     ProcessSlot slots[16];
+    SmpStats stats[16];   // written only by a build with the account compiled in
 };
-static_assert(sizeof(SharedArea) == 57114896, "the shared area is 57114896 bytes");
+static_assert(sizeof(SharedArea) == 57114944 + 16 * sizeof(SmpStats), "the shared area's size");
 
 extern SharedArea* shared_area;
 

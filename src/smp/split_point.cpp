@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/futex.h"
 #include "search/search.h"
+#include "smp/smp_stats.h"
 
 void (*lock_wait_hook)(SplitPoint& sp, int waited_ms);
 
@@ -36,6 +37,7 @@ void sp_lock(SplitPoint& sp) {
         // it: most wake-ups come within microseconds (or lose the count to
         // another waiter) and are no reason to look at the holder.
         const uint64_t since = tick_ms();
+        const uint64_t stat_since = stat_clock();
         int next_look = LOCK_WAIT_MS;
         for (;;) {
             int32_t v = __atomic_load_n(&sp.lock_wait, __ATOMIC_ACQUIRE);
@@ -44,6 +46,7 @@ void sp_lock(SplitPoint& sp) {
                     break;
                 continue;
             }
+            stat_count(C_LOCK_SLEEPS);
             futex_wait_shared(&sp.lock_wait, v, LOCK_WAIT_MS);
             if (!lock_wait_hook) continue;
             const int waited_ms = int(tick_ms() - since);
@@ -51,6 +54,7 @@ void sp_lock(SplitPoint& sp) {
             next_look = waited_ms + LOCK_WAIT_MS;
             lock_wait_hook(sp, waited_ms);
         }
+        stat_time(T_LOCK_WAIT, stat_since);
     }
     __atomic_store_n(&sp.lock_holder, process_index + 1, __ATOMIC_RELAXED);
 }
@@ -141,6 +145,7 @@ template <Color Us>
                 set_relaxed(e.claimed, 1);
             } else {
                 send_signal(shared_area->slots[e.claimer], SIGNAL_STOP);
+                stat_count(C_TAKEN_BACK);
             }
             const Move m = Move(e.move);
             const int reduced = e.reduced_depth, full = e.full_depth, flags = e.flags;
@@ -174,10 +179,14 @@ SplitResult joint_search(SplitPoint& sp, int best) {
     const int ply = current_ply();
     sp.entries[sp.move_count].move = 0;
     set_relaxed(sp.active, 1);
+    stat_count(C_OPENED);
     if (setjmp(resume_context(sp)) != 0) {
         SplitPoint& at = own_slot().split_points[ply];
         const Move m = Move(at.cutoff_move);
+        stat_count(C_RECALLED);
+        const uint64_t since = stat_clock();
         restore_position(&at.position, ply);
+        stat_time(T_RESTORE, since);
         stop_split_points(ply);
         return {m, at.beta};
     }

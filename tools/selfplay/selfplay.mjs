@@ -8,17 +8,26 @@
 //
 //   node selfplay.mjs [--games N] [--time MS] [--inc MS] [--max-plies N]
 //        [--concurrency N] [--options-a "Name=value,..."] [--options-b "..."]
+//        [--openings FILE] [--pgn FILE]
 //        -- ENGINE_A [ARGS...] [--vs ENGINE_B [ARGS...]]
+//
+// --openings: one opening a line, moves from the start position in long
+// algebraic notation ('#' starts a comment); the built-in set otherwise.
+// --pgn: every game is written there, each move with the depth, nodes and
+// milliseconds of the engine's last report before it.
 
 import { spawn } from 'node:child_process';
+import { appendFileSync, readFileSync, writeFileSync } from 'node:fs';
 import { availableParallelism } from 'node:os';
 import { performance } from 'node:perf_hooks';
 import { Chess } from 'chessops/chess';
 import { parseFen, makeFen, INITIAL_FEN } from 'chessops/fen';
 import { parseUci } from 'chessops/util';
+import { makeSanAndPlay } from 'chessops/san';
 
 const USAGE = 'usage: node selfplay.mjs [--games N] [--time MS] [--inc MS] [--max-plies N] [--concurrency N] ' +
-  '[--options-a "Name=value,..."] [--options-b "..."] -- ENGINE_A [ARGS...] [--vs ENGINE_B [ARGS...]]';
+  '[--options-a "Name=value,..."] [--options-b "..."] [--openings FILE] [--pgn FILE] ' +
+  '-- ENGINE_A [ARGS...] [--vs ENGINE_B [ARGS...]]';
 const HANG_MARGIN_MS = 5000;   // beyond the side's clock, a missing bestmove is a hang
 
 const args = process.argv.slice(2);
@@ -27,7 +36,7 @@ if (split < 0 || split === args.length - 1) {
   console.error(USAGE);
   process.exit(2);
 }
-const opts = { games: 20, time: 2000, inc: 50, 'max-plies': 400, concurrency: availableParallelism(), 'options-a': '', 'options-b': '' };
+const opts = { games: 20, time: 2000, inc: 50, 'max-plies': 400, concurrency: availableParallelism(), 'options-a': '', 'options-b': '', openings: '', pgn: '' };
 for (let i = 0; i < split; i += 2) {
   const name = args[i].replace(/^--/, '');
   if (!(name in opts) || i + 1 >= split) {
@@ -61,6 +70,23 @@ const OPENINGS = [
   'd2d4 f7f5 g2g3 g8f6', 'b2b3 e7e5 c1b2 b8c6', 'e2e4 c7c5 b1c3 b8c6', 'd2d4 g8f6 c2c4 e7e6',
   'e2e4 e7e5 g1f3 g8f6', 'c2c4 c7c5 g1f3 g8f6', 'e2e4 b8c6 d2d4 d7d5', 'g2g3 e7e5 f1g2 d7d5',
 ];
+
+const openings = opts.openings
+  ? readFileSync(opts.openings, 'utf8').split('\n').map(l => l.replace(/#.*/, '').trim()).filter(Boolean)
+  : OPENINGS;
+if (!openings.length) {
+  console.error(`no openings in ${opts.openings}`);
+  process.exit(2);
+}
+for (const line of openings) {
+  try {
+    positionAfter(line.split(/\s+/));
+  } catch {
+    console.error(`not an opening from the start position: ${line}`);
+    process.exit(2);
+  }
+}
+if (opts.pgn) writeFileSync(opts.pgn, '');
 
 class Engine {
   constructor(cmd, label) {
@@ -114,8 +140,27 @@ class Engine {
 
 function positionAfter(moves) {
   const pos = Chess.fromSetup(parseFen(INITIAL_FEN).unwrap()).unwrap();
-  for (const uci of moves) pos.play(parseUci(uci));
+  for (const uci of moves) {
+    const m = parseUci(uci);
+    if (!m || !pos.isLegal(m)) throw new Error(`illegal move ${uci}`);
+    pos.play(m);
+  }
   return pos;
+}
+
+// The numbers of the last report before a bestmove: what the move cost.
+function lastReport(lines) {
+  const out = {};
+  for (const l of lines) {
+    if (!l.startsWith('info ')) continue;
+    for (const k of ['depth', 'nodes', 'time']) {
+      const m = l.match(new RegExp(` ${k} (\\d+)`));
+      if (m) out[k] = Number(m[1]);
+    }
+    const score = l.match(/ score (cp|mate) (-?\d+)/);
+    out.score = score ? `${score[1]} ${score[2]}` : undefined;
+  }
+  return out;
 }
 
 // A PV is legal when every move is legal in turn from the root.
@@ -133,8 +178,8 @@ function repetitionKey(pos) { return makeFen(pos.toSetup()).split(' ').slice(0, 
 
 // Plays one game; engines.white / engines.black. A fault loses the game for
 // the side that made it.
-async function playGame(engines, opening) {
-  const moves = opening.split(' ');
+async function playGame(engines, opening, record) {
+  const moves = opening.split(/\s+/);
   const clock = { white: opts.time, black: opts.time };
   const seen = new Map();
   let pos = positionAfter(moves);
@@ -182,6 +227,7 @@ async function playGame(engines, opening) {
     const m = parseUci(uci);
     if (!m || !pos.isLegal(m)) return { result: loss(side), why: `${engine.label}: illegal bestmove ${uci}`, fault: 'illegal' };
     const ponder = line.match(/ ponder (\S+)/);
+    record.push({ side, pos: pos.clone(), move: m, report: lastReport(lines), spent: Math.round(spent), engine: engine.label });
     pos.play(m);
     if (ponder) {
       const pm = parseUci(ponder[1]);
@@ -210,7 +256,35 @@ function eloOf(w, d, l) {
 const tally = { '1-0': 0, '0-1': 0, '1/2-1/2': 0, '*': 0 };
 const forA = { w: 0, d: 0, l: 0 };
 const faults = { illegal: 0, time: 0, crash: 0, hang: 0 };
+// Moves whose last report counted no nodes: answers taken from an earlier
+// search (they carry a score) and answers nothing scored (no score at all).
+const unsearched = { A: 0, B: 0 }, unscored = { A: 0, B: 0 };
 let nextGame = 0;
+
+// One game as PGN: the opening's moves bare, the engines' moves with what
+// their last report said.
+function pgnOf(g, aWhite, opening, record, outcome) {
+  const tags = [['Event', 'selfplay'], ['Round', String(g + 1)], ['White', aWhite ? 'A' : 'B'],
+    ['Black', aWhite ? 'B' : 'A'], ['Result', outcome.result], ['Termination', outcome.why],
+    ['TimeControl', `${opts.time / 1000}+${opts.inc / 1000}`]];
+  const words = [];
+  const pos = Chess.fromSetup(parseFen(INITIAL_FEN).unwrap()).unwrap();
+  let ply = 0;
+  const number = () => (ply % 2 === 0 ? `${ply / 2 + 1}. ` : '');
+  for (const uci of opening.split(/\s+/)) {
+    words.push(number() + makeSanAndPlay(pos, parseUci(uci)));
+    ply++;
+  }
+  for (const r of record) {
+    const rep = r.report;
+    const note = `{${r.engine} score ${rep.score ?? '-'} depth ${rep.depth ?? '-'} nodes ${rep.nodes ?? '-'} ` +
+      `time ${rep.time ?? '-'} spent ${r.spent}}`;
+    words.push(number() + makeSanAndPlay(pos, r.move) + ' ' + note);
+    ply++;
+  }
+  words.push(outcome.result);
+  return tags.map(([k, v]) => `[${k} "${v.replace(/"/g, "'")}"]`).join('\n') + '\n\n' + words.join(' ') + '\n\n';
+}
 
 async function worker() {
   let a = null, b = null;
@@ -223,12 +297,13 @@ async function worker() {
   for (;;) {
     const g = nextGame++;
     if (g >= opts.games) break;
-    const opening = OPENINGS[Math.floor(g / 2) % OPENINGS.length];
+    const opening = openings[Math.floor(g / 2) % openings.length];
     const aWhite = g % 2 === 0;
+    const record = [];
     let outcome;
     try {
       if (!a) await fresh();
-      outcome = await playGame(aWhite ? { white: a, black: b } : { white: b, black: a }, opening);
+      outcome = await playGame(aWhite ? { white: a, black: b } : { white: b, black: a }, opening, record);
     } catch (e) {
       const kind = e.kind || 'crash';
       outcome = { result: '*', why: e.message || String(e), fault: kind };
@@ -237,6 +312,12 @@ async function worker() {
     if (outcome.fault) faults[outcome.fault]++;
     const aScore = outcome.result === '1/2-1/2' ? 'd' : outcome.result === '*' ? null : (outcome.result === '1-0') === aWhite ? 'w' : 'l';
     if (aScore) forA[aScore]++;
+    for (const r of record) {
+      if (r.report.nodes) continue;
+      unsearched[r.engine]++;
+      if (!r.report.score) unscored[r.engine]++;
+    }
+    if (opts.pgn) appendFileSync(opts.pgn, pgnOf(g, aWhite, opening, record, outcome));
     const names = aWhite ? 'A-B' : 'B-A';
     console.log(`game ${g + 1} (${names}): ${opening} ... ${outcome.result} (${outcome.why})`);
     if (outcome.fault === 'crash' || outcome.fault === 'hang' || outcome.result === '*') {
@@ -254,4 +335,6 @@ console.log(`white wins ${tally['1-0']}, black wins ${tally['0-1']}, draws ${tal
 const e = eloOf(forA.w, forA.d, forA.l);
 console.log(`A vs B: +${forA.w} =${forA.d} -${forA.l}` + (e ? `, Elo difference ${e.elo.toFixed(1)} +/- ${e.error.toFixed(1)} (95%)` : ''));
 console.log(`illegal moves ${faults.illegal}, losses on time ${faults.time}, crashes ${faults.crash}, hangs ${faults.hang}`);
+console.log(`moves answered with 0 nodes: A ${unsearched.A} (${unscored.A} without a score), ` +
+  `B ${unsearched.B} (${unscored.B} without a score)`);
 process.exit(totalFaults ? 1 : 0);
