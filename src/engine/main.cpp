@@ -29,9 +29,6 @@ constexpr int CHILD_AREA_FD = 3;
 constexpr int CHILD_PV_FD = 4;
 constexpr int CHILD_HASH_FD = 5;
 
-// How long a restart waits for busy children before it ends them anyway.
-constexpr int RESTART_WAIT_MS = 2000;
-
 // Whether processes are bound to processors of their own. Measured: two
 // engines started side by side at Threads 4 both bind their processes to
 // the same four processors and reach about 2.2 M nodes per second each;
@@ -56,7 +53,7 @@ void bind_process() {
 void restart_steps() {
     stop_split_points(0);
     set_busy(own_slot(), 0);
-    wait_children_idle(RESTART_WAIT_MS);
+    // Every child is ended and the area zeroed: nothing to wait for.
     stop_children();
     clear_process_slots();
     child_died = false;

@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "board/make_move.h"
+#include "platform/clock.h"
 #include "platform/futex.h"
 #include "root/iterate.h"
 #include "search/search.h"
@@ -17,6 +18,17 @@ namespace {
 // How long an idle child sleeps on the main process's busy word before it
 // looks again (it is woken as soon as a search starts).
 constexpr int IDLE_WAIT_MS = 1000;
+
+// A child that has found no work for this long during a search sleeps until
+// an owner opens a split point (or WORKLESS_WAIT_MS pass): a stopped main
+// process, a GUI's pause, leaves its helpers quiet.
+constexpr uint64_t WORKLESS_AFTER_MS = 2;
+constexpr int WORKLESS_WAIT_MS = 250;
+
+// Per lower process, its heartbeat at this child's last scan pass.
+uint32_t seen_heartbeats[MAX_PROCESSES];
+// Since when the scans found nothing to join; 0 while they do.
+uint64_t workless_since;
 
 // A refutation found by another process: the shallowest split point of
 // ours that it cut off, at a ply whose frames still exist, takes the owner
@@ -62,7 +74,7 @@ int search_joined(const Joined& j) {
 [[gnu::noinline]] void join(int p, int k, int e) {
     ProcessSlot& slot = shared_area->slots[p];
     SplitPoint& sp = slot.split_points[k];
-    if (!still_open(slot, sp, e) || relaxed(sp.lock_count) != 0) return;
+    if (!still_open(slot, sp, e) || relaxed(sp.lock_word) != 0) return;
     sp_lock(sp);
     if (!still_open(slot, sp, e)) {
         sp_unlock(sp);
@@ -75,7 +87,7 @@ int search_joined(const Joined& j) {
     SplitMove& entry = sp.entries[e];
     entry.claimer = process_index;
     set_relaxed(entry.claimed, 1);
-    const Joined j{Move(entry.move), sp.beta, entry.reduced_depth, entry.full_depth, entry.flags};
+    const Joined j{Move(entry.move), relaxed(sp.beta), entry.reduced_depth, entry.full_depth, entry.flags};
     // The split node goes to the owner's ply of our own stack, so that mate
     // distances and the ply limit count as they do for the owner.
     const uint64_t restore_since = stat_clock();
@@ -106,7 +118,7 @@ int search_joined(const Joined& j) {
         entry.score = v;
         entry.done = 1;
         if (v >= j.beta) {
-            sp.cutoff_move = int32_t(j.move);
+            set_relaxed(sp.cutoff_move, int32_t(j.move));
             send_signal(slot, SIGNAL_CUTOFF);
         }
     } else {
@@ -115,27 +127,58 @@ int search_joined(const Joined& j) {
     sp_unlock(sp);
 }
 
+// Sleeps until an owner opens a split point, at most WORKLESS_WAIT_MS. The
+// bit in sleepers goes up before the last look for work, and an owner
+// advances the epoch after it has opened its split point, so one of the
+// two always sees the other.
+void sleep_for_work() {
+    const uint32_t bit = 1u << process_index;
+    __atomic_fetch_or(&shared_area->sleepers, bit, __ATOMIC_SEQ_CST);
+    const int32_t epoch = __atomic_load_n(&shared_area->work_epoch, __ATOMIC_SEQ_CST);
+    if (choose_split_point(*shared_area, process_index).slot < 0 && is_busy(shared_area->slots[0]))
+        futex_wait_shared(&shared_area->work_epoch, epoch, WORKLESS_WAIT_MS);
+    __atomic_fetch_and(&shared_area->sleepers, ~bit, __ATOMIC_RELAXED);
+    workless_since = 0;
+}
+
 }  // namespace
 
+void wake_idle_children() {
+    if (!__atomic_load_n(&shared_area->sleepers, __ATOMIC_SEQ_CST)) return;
+    __atomic_add_fetch(&shared_area->work_epoch, 1, __ATOMIC_SEQ_CST);
+    futex_wake_shared(&shared_area->work_epoch, MAX_PROCESSES);
+}
+
 void child_loop(int in_search) {
-    if (take_signal(SIGNAL_STOP) && in_search) longjmp(abort_context, 1);
-    if (take_signal(SIGNAL_CUTOFF)) follow_cutoff();
+    if (relaxed(own_slot().signals)) {
+        if (take_signal(SIGNAL_STOP) && in_search) longjmp(abort_context, 1);
+        if (take_signal(SIGNAL_CUTOFF)) follow_cutoff();
+    }
     if (is_main || in_search) return;
 
     ProcessSlot& main_slot = shared_area->slots[0];
     if (!is_busy(main_slot)) {
+        workless_since = 0;
         futex_wait_shared(&main_slot.busy, 0, IDLE_WAIT_MS);
         return;
     }
+    ProcessSlot& slot = own_slot();
+    set_relaxed(slot.heartbeat, relaxed(slot.heartbeat) + 1);
     const uint64_t scan_since = stat_clock();
     for (;;) {
-        const SplitChoice c = choose_split_point(*shared_area, process_index);
+        const SplitChoice c = choose_split_point(*shared_area, process_index, seen_heartbeats);
         if (c.slot < 0) {
             stat_time(T_SCAN, scan_since);
+            const uint64_t now = tick_ms();
+            if (!workless_since)
+                workless_since = now;
+            else if (now - workless_since >= WORKLESS_AFTER_MS)
+                sleep_for_work();
             return;
         }
+        workless_since = 0;
         const SplitPoint& sp = shared_area->slots[c.slot].split_points[c.point];
-        if (!still_open(shared_area->slots[c.slot], sp, c.entry) || relaxed(sp.lock_count) != 0) continue;
+        if (!still_open(shared_area->slots[c.slot], sp, c.entry) || relaxed(sp.lock_word) != 0) continue;
         stat_time(T_SCAN, scan_since);
         join(c.slot, c.point, c.entry);
         return;

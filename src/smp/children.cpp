@@ -37,16 +37,29 @@ int spawn_child(int index) {
     return spawn_self(argv, fds, 3, FIRST_CHILD_FD);
 }
 
+// What a dead child leaves behind: every lock it held (found from the lock
+// words themselves, so one it took after anybody last looked is freed too),
+// its waiting bits, and its open split points, whose helpers are stopped.
+void release_dead_child(int index) {
+    child_died = true;
+    for (ProcessSlot& slot : shared_area->slots)
+        for (SplitPoint& sp : slot.split_points)
+            if (relaxed(sp.lock_word) == index + 1 || (relaxed(sp.lock_waiters) & (1u << index)))
+                sp_release_dead_holder(sp, index + 1);
+    ProcessSlot& own = shared_area->slots[index];
+    for (SplitPoint& sp : own.split_points) {
+        if (!relaxed(sp.active) || relaxed(sp.finished)) continue;
+        sp_lock(sp);
+        close_split_point(own, sp);
+        sp_unlock(sp);
+    }
+}
+
 void forget_child(int index) {
     child_pids[index] = 0;
     ProcessSlot& slot = shared_area->slots[index];
     set_relaxed(slot.ready, 0);
     __atomic_store_n(&slot.busy, 0, __ATOMIC_RELEASE);
-}
-
-void sleep_ms(int ms) {
-    timespec t{ms / 1000, long(ms % 1000) * 1000000L};
-    nanosleep(&t, nullptr);
 }
 
 void spawn_children() {
@@ -119,24 +132,6 @@ void stop_children() {
         }
 }
 
-void wait_children_idle(int timeout_ms) {
-    await_children();
-    const uint64_t until = tick_ms() + uint64_t(timeout_ms);
-    for (;;) {
-        bool busy = false;
-        for (int i = 1; i < MAX_PROCESSES; ++i) {
-            if (!child_pids[i]) continue;
-            if (reap_child(child_pids[i], false)) {
-                forget_child(i);   // an ended child counts as idle
-                continue;
-            }
-            busy |= is_busy(shared_area->slots[i]) != 0;
-        }
-        if (!busy || tick_ms() >= until) return;
-        sleep_ms(1);
-    }
-}
-
 void check_children() {
     // Nothing to look at before they are all started.
     pthread_mutex_lock(&starter_lock);
@@ -146,24 +141,19 @@ void check_children() {
     for (int i = 1; i < MAX_PROCESSES; ++i) {
         if (!child_pids[i] || !reap_child(child_pids[i], false)) continue;
         forget_child(i);
-        child_died = true;
-        // A lock it held would hold everyone who waits for it forever.
-        for (ProcessSlot& slot : shared_area->slots)
-            for (SplitPoint& sp : slot.split_points)
-                if (relaxed(sp.lock_holder) == i + 1) sp_release_dead_holder(sp, i + 1);
+        release_dead_child(i);
     }
 }
 
 void lock_waited(SplitPoint& sp, int waited_ms) {
     check_children();
     if (waited_ms < LOCK_HOLD_LIMIT_MS) return;
-    const int holder = relaxed(sp.lock_holder) - 1;
+    const int holder = relaxed(sp.lock_word) - 1;
     if (holder < 1 || holder >= MAX_PROCESSES || !child_pids[holder]) return;
     kill_child(child_pids[holder]);
     reap_child(child_pids[holder], true);
     forget_child(holder);
-    child_died = true;
-    sp_release_dead_holder(sp, holder + 1);
+    release_dead_child(holder);
 }
 
 int running_children() {
@@ -182,4 +172,5 @@ void clear_process_slots() {
     shared_area->hash_entries = entries;
     shared_area->process_count = processes;
     shared_area->slots[0].ready = 1;
+    reset_total_nodes();
 }

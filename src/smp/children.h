@@ -13,12 +13,10 @@ void await_children();
 // Ends every child (SIGKILL) and reaps it; their slots become unmarked.
 void stop_children();
 
-// Waits until no living child is busy, at most timeout_ms milliseconds.
-void wait_children_idle(int timeout_ms);
-
 // Reaps children that have died during play: their slots stop counting,
-// the locks they held are freed, and child_died asks for new children once
-// the search has ended.
+// the locks they held are freed, the helpers of their open split points
+// are stopped, and child_died asks for new children once the search has
+// ended.
 void check_children();
 extern bool child_died;
 

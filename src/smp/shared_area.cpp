@@ -17,8 +17,18 @@ SharedArea* shared_area;
 namespace {
 
 SharedMapping area_mapping;
+uint64_t node_base;   // the slots' sum when the search started
+
+uint64_t slot_node_sum() {
+    uint64_t sum = 0;
+    for (const ProcessSlot& slot : shared_area->slots) sum += __atomic_load_n(&slot.nodes, __ATOMIC_RELAXED);
+    return sum;
+}
 
 }  // namespace
+
+uint64_t total_node_count() { return slot_node_sum() - node_base; }
+void reset_total_nodes() { node_base = slot_node_sum(); }
 
 bool open_shared_area() {
     if (shared_area) return true;
@@ -92,7 +102,7 @@ void stop_split_points(int first) {
         // Closed ones need no lock: only this process opens them.
         if (!relaxed(sp.active) && relaxed(sp.finished)) continue;
         sp_lock(sp);
-        close_split_point(sp);
+        close_split_point(slot, sp);
         sp_unlock(sp);
     }
 }

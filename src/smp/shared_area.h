@@ -32,55 +32,80 @@ struct PositionSnapshot {
 };
 static_assert(sizeof(PositionSnapshot) == 18224, "position snapshots are 18224 bytes");
 
-struct SplitPoint {
+// Layout. Nothing outside one engine's processes reads the area, so its
+// order serves the cache: what one process writes often never shares a
+// 64-byte line with what the others poll.
+//   SplitPoint, 64-byte aligned:
+//     line 0     active, move_count, current, finished, depth, singular_ext,
+//                beta, alpha, cutoff_move, helped: what scanners poll, written
+//                by the owner (cutoff_move by the helper that refutes)
+//     line 1     the lock: lock_word (process_index + 1 of the holder, 0 when
+//                free) and lock_waiters (one bit per process asleep on it)
+//     lines 2..  entries, then resume, then the position snapshot
+//   ProcessSlot, 64-byte aligned:
+//     line 0     busy, ready and open_mask (the split points of this slot
+//                that are open): what every scanner reads of the slot
+//     line 1     signals: set by others, read by this process at every hook
+//     line 2     nodes: this process's flushed node count, never reset
+//     line 3     heartbeat: advanced by an idle child at every scan pass
+//     then       split_points[128]
+//   SharedArea: hash_entries, process_count; the idle line (work_epoch,
+//   sleepers); slots[16]; stats[16].
+struct alignas(64) SplitPoint {
     int32_t active;
     int32_t move_count;
     int32_t current;
-    SplitMove entries[256];
-    int32_t depth;
-    int32_t alpha;
-    int32_t beta;
-    int32_t singular_ext;
-    int32_t helped;
     int32_t finished;
-    int32_t reserved0;
+    int32_t depth;
+    int32_t singular_ext;
+    int32_t beta;
+    int32_t alpha;
     int32_t cutoff_move;
-    int32_t reserved1;
-    alignas(8) unsigned char resume[256];
+    int32_t helped;
+    int32_t reserved0[6];
+    alignas(64) int32_t lock_word;
+    uint32_t lock_waiters;
+    alignas(64) SplitMove entries[256];
+    alignas(64) unsigned char resume[256];
     PositionSnapshot position;
-    int32_t lock_count;
-    int32_t lock_wait;     // the lock's wait object: a semaphore count that waiters sleep on
-    uint64_t locks[16];
-    int32_t lock_holder;   // process_index + 1 of the holder, 0 when free
-    int32_t reserved3;
 };
-static_assert(sizeof(SplitPoint) == 27888, "split points are 27888 bytes");
-static_assert(offsetof(SplitPoint, depth) == 9228, "split point layout");
-static_assert(offsetof(SplitPoint, resume) == 9264, "split point layout");
-static_assert(offsetof(SplitPoint, position) == 9520, "split point layout");
-static_assert(offsetof(SplitPoint, lock_count) == 27744, "split point layout");
+static_assert(offsetof(SplitPoint, lock_word) == 64, "split point layout: the lock has a line of its own");
+static_assert(offsetof(SplitPoint, entries) == 128, "split point layout");
+static_assert(offsetof(SplitPoint, resume) == 9344, "split point layout");
+static_assert(offsetof(SplitPoint, position) == 9600, "split point layout");
+static_assert(sizeof(SplitPoint) == 27840, "split points are 27840 bytes");
 static_assert(sizeof(jmp_buf) <= 256, "the saved context fits the resume field");
 
 constexpr int32_t SIGNAL_STOP = 2;
 constexpr int32_t SIGNAL_CUTOFF = 4;
 
-struct ProcessSlot {
+struct alignas(64) ProcessSlot {
     int32_t busy;
-    int32_t signals;
     int32_t ready;         // 1 once the process runs child_loop (the main process: always); helpers skip others
-    int32_t reserved;
-    SplitPoint split_points[128];
+    uint64_t open_mask[2]; // bit k: split point k is open (written by the owner only)
+    alignas(64) int32_t signals;
+    alignas(64) uint64_t nodes;
+    alignas(64) uint32_t heartbeat;
+    alignas(64) SplitPoint split_points[128];
 };
-static_assert(sizeof(ProcessSlot) == 3569680, "process slots are 3569680 bytes");
+static_assert(offsetof(ProcessSlot, signals) == 64 && offsetof(ProcessSlot, nodes) == 128 &&
+                  offsetof(ProcessSlot, heartbeat) == 192 && offsetof(ProcessSlot, split_points) == 256,
+              "process slot layout");
+static_assert(sizeof(ProcessSlot) == 256 + 128 * 27840, "process slots are 3563776 bytes");
 
 struct SharedArea {
-    uint64_t total_nodes;
     int32_t hash_entries;
     int32_t process_count;   // as the main process set it, for the child processes
-    ProcessSlot slots[16];
+    // Idle children that found no work for a while sleep on work_epoch; an
+    // owner that opens a split point advances it and wakes them, but only
+    // when sleepers (one bit per sleeping child) says someone sleeps.
+    alignas(64) int32_t work_epoch;
+    uint32_t sleepers;
+    alignas(64) ProcessSlot slots[16];
     SmpStats stats[16];   // written only by a build with the account compiled in
 };
-static_assert(sizeof(SharedArea) == 57114944 + 16 * sizeof(SmpStats), "the shared area's size");
+static_assert(offsetof(SharedArea, work_epoch) == 64 && offsetof(SharedArea, slots) == 128, "shared area layout");
+static_assert(sizeof(SharedArea) == 128 + 16 * sizeof(ProcessSlot) + 16 * sizeof(SmpStats), "the shared area's size");
 
 extern SharedArea* shared_area;
 
@@ -113,17 +138,26 @@ void stop_split_points(int first);
 void child_loop(int in_search);
 
 // Shared fields that are read outside any lock change only through these.
-inline void shared_add_nodes(uint64_t n) { __atomic_fetch_add(&shared_area->total_nodes, n, __ATOMIC_RELAXED); }
-inline uint64_t total_node_count() { return __atomic_load_n(&shared_area->total_nodes, __ATOMIC_RELAXED); }
-inline void reset_total_nodes() { __atomic_store_n(&shared_area->total_nodes, 0, __ATOMIC_RELAXED); }
+// Every process flushes its nodes into its own counter (no locked add, no
+// shared line); the total of a search is the sum over the slots less the
+// sum when it started.
+inline void shared_add_nodes(uint64_t n) {
+    uint64_t& own = shared_area->slots[process_index].nodes;
+    __atomic_store_n(&own, __atomic_load_n(&own, __ATOMIC_RELAXED) + n, __ATOMIC_RELAXED);
+}
+uint64_t total_node_count();
+void reset_total_nodes();
 void set_busy(ProcessSlot& slot, int v);   // wakes idle children when the main process starts a search
 inline int is_busy(const ProcessSlot& slot) { return __atomic_load_n(&slot.busy, __ATOMIC_ACQUIRE); }
 inline void send_signal(ProcessSlot& slot, int32_t signal) {
     __atomic_fetch_or(&slot.signals, signal, __ATOMIC_RELEASE);
 }
-// Interlocked test-and-reset of one signal bit of this process's slot.
+// Test-and-reset of one signal bit of this process's slot; the locked
+// operation only when the bit is set.
 inline bool take_signal(int32_t signal) {
-    return (__atomic_fetch_and(&own_slot().signals, ~signal, __ATOMIC_ACQ_REL) & signal) != 0;
+    int32_t& word = own_slot().signals;
+    if (!(__atomic_load_n(&word, __ATOMIC_RELAXED) & signal)) return false;
+    return (__atomic_fetch_and(&word, ~signal, __ATOMIC_ACQ_REL) & signal) != 0;
 }
 // Relaxed access for the fields of a split point that others pre-check
 // without its lock.
@@ -134,4 +168,11 @@ inline T relaxed(const T& field) {
 template <typename T>
 inline void set_relaxed(T& field, T v) {
     __atomic_store_n(&field, v, __ATOMIC_RELAXED);
+}
+// The open bits of a slot; only its owner changes them (or the main
+// process, for the slot of a child that died).
+inline void mark_open(ProcessSlot& slot, int k, bool open) {
+    uint64_t& word = slot.open_mask[k >> 6];
+    const uint64_t bit = uint64_t(1) << (k & 63);
+    __atomic_store_n(&word, open ? relaxed(word) | bit : relaxed(word) & ~bit, __ATOMIC_RELEASE);
 }

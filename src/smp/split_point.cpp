@@ -19,72 +19,91 @@ namespace {
 // checks for a holder that died).
 constexpr int LOCK_WAIT_MS = 20;
 
+// A lock is held for a few hundred nanoseconds to a few microseconds: a
+// waiter spins this many rounds (each a load and a pause) before it sleeps.
+constexpr int LOCK_SPINS = 512;
+
 // The owner's saved context at the node lives in the split point's resume
 // field; only the owner ever uses it.
 jmp_buf& resume_context(SplitPoint& sp) { return *reinterpret_cast<jmp_buf*>(sp.resume); }
 
-// The lock's second half: a semaphore count in lock_wait.
-void post(SplitPoint& sp) {
-    __atomic_add_fetch(&sp.lock_wait, 1, __ATOMIC_RELEASE);
-    futex_wake_shared(&sp.lock_wait, 1);
+bool try_lock(SplitPoint& sp, int32_t me) {
+    int32_t expected = 0;
+    return __atomic_compare_exchange_n(&sp.lock_word, &expected, me, false, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED);
+}
+
+[[gnu::noinline]] void lock_slow(SplitPoint& sp, int32_t me) {
+    for (int i = 0; i < LOCK_SPINS; ++i) {
+        __builtin_ia32_pause();
+        if (__atomic_load_n(&sp.lock_word, __ATOMIC_RELAXED) == 0 && try_lock(sp, me)) return;
+    }
+    // Sleep on the lock word while it names a holder. The bit in
+    // lock_waiters goes up before the word is read again, and the holder
+    // clears the word before it reads the bits, so one of the two always
+    // sees the other: no wake-up is lost. The hook is told the time really
+    // waited, once per LOCK_WAIT_MS of it.
+    const uint64_t since = tick_ms();
+    const uint64_t stat_since = stat_clock();
+    const uint32_t bit = 1u << process_index;
+    int next_look = LOCK_WAIT_MS;
+    __atomic_fetch_or(&sp.lock_waiters, bit, __ATOMIC_SEQ_CST);
+    for (;;) {
+        const int32_t holder = __atomic_load_n(&sp.lock_word, __ATOMIC_SEQ_CST);
+        if (holder == 0) {
+            if (try_lock(sp, me)) break;
+            continue;
+        }
+        stat_count(C_LOCK_SLEEPS);
+        futex_wait_shared(&sp.lock_word, holder, LOCK_WAIT_MS);
+        if (!lock_wait_hook) continue;
+        const int waited_ms = int(tick_ms() - since);
+        if (waited_ms < next_look) continue;
+        next_look = waited_ms + LOCK_WAIT_MS;
+        lock_wait_hook(sp, waited_ms);
+    }
+    __atomic_fetch_and(&sp.lock_waiters, ~bit, __ATOMIC_RELAXED);
+    stat_time(T_LOCK_WAIT, stat_since);
+}
+
+void wake_a_waiter(SplitPoint& sp) {
+    if (__atomic_load_n(&sp.lock_waiters, __ATOMIC_SEQ_CST)) futex_wake_shared(&sp.lock_word, 1);
 }
 
 }  // namespace
 
 void sp_lock(SplitPoint& sp) {
-    if (__atomic_add_fetch(&sp.lock_count, 1, __ATOMIC_ACQ_REL) > 1) {
-        // The hook is told the time really waited, once per LOCK_WAIT_MS of
-        // it: most wake-ups come within microseconds (or lose the count to
-        // another waiter) and are no reason to look at the holder.
-        const uint64_t since = tick_ms();
-        const uint64_t stat_since = stat_clock();
-        int next_look = LOCK_WAIT_MS;
-        for (;;) {
-            int32_t v = __atomic_load_n(&sp.lock_wait, __ATOMIC_ACQUIRE);
-            if (v > 0) {
-                if (__atomic_compare_exchange_n(&sp.lock_wait, &v, v - 1, false, __ATOMIC_ACQ_REL, __ATOMIC_RELAXED))
-                    break;
-                continue;
-            }
-            stat_count(C_LOCK_SLEEPS);
-            futex_wait_shared(&sp.lock_wait, v, LOCK_WAIT_MS);
-            if (!lock_wait_hook) continue;
-            const int waited_ms = int(tick_ms() - since);
-            if (waited_ms < next_look) continue;
-            next_look = waited_ms + LOCK_WAIT_MS;
-            lock_wait_hook(sp, waited_ms);
-        }
-        stat_time(T_LOCK_WAIT, stat_since);
-    }
-    __atomic_store_n(&sp.lock_holder, process_index + 1, __ATOMIC_RELAXED);
+    const int32_t me = process_index + 1;
+    if (!try_lock(sp, me)) lock_slow(sp, me);
 }
 
 void sp_unlock(SplitPoint& sp) {
-    __atomic_store_n(&sp.lock_holder, 0, __ATOMIC_RELAXED);
-    if (__atomic_sub_fetch(&sp.lock_count, 1, __ATOMIC_ACQ_REL) > 0) post(sp);
+    __atomic_store_n(&sp.lock_word, 0, __ATOMIC_SEQ_CST);
+    wake_a_waiter(sp);
 }
 
 bool sp_release_dead_holder(SplitPoint& sp, int holder) {
+    __atomic_fetch_and(&sp.lock_waiters, ~(1u << (holder - 1)), __ATOMIC_RELAXED);
     int32_t expected = holder;
-    if (!__atomic_compare_exchange_n(&sp.lock_holder, &expected, 0, false, __ATOMIC_ACQ_REL, __ATOMIC_RELAXED))
+    if (!__atomic_compare_exchange_n(&sp.lock_word, &expected, 0, false, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED))
         return false;
-    if (__atomic_sub_fetch(&sp.lock_count, 1, __ATOMIC_ACQ_REL) > 0) post(sp);
+    wake_a_waiter(sp);
     return true;
 }
 
 void sp_reset_lock(SplitPoint& sp) {
-    __atomic_store_n(&sp.lock_count, 0, __ATOMIC_RELAXED);
-    __atomic_store_n(&sp.lock_wait, 0, __ATOMIC_RELAXED);
-    __atomic_store_n(&sp.lock_holder, 0, __ATOMIC_RELEASE);
+    __atomic_store_n(&sp.lock_waiters, 0u, __ATOMIC_RELAXED);
+    __atomic_store_n(&sp.lock_word, 0, __ATOMIC_RELEASE);
 }
 
-void close_split_point(SplitPoint& sp) {
+void close_split_point(ProcessSlot& slot, SplitPoint& sp) {
     if (sp.active && !sp.finished) {
+        const int owner = int(&slot - shared_area->slots);
         for (int i = 0; i < sp.move_count; ++i) {
             const SplitMove& e = sp.entries[i];
-            if (e.claimed && !e.done && e.claimer != process_index) send_signal(shared_area->slots[e.claimer], SIGNAL_STOP);
+            if (e.claimed && !e.done && e.claimer != owner) send_signal(shared_area->slots[e.claimer], SIGNAL_STOP);
         }
     }
+    mark_open(slot, int(&sp - slot.split_points), false);
     set_relaxed(sp.active, 0);
     set_relaxed(sp.finished, 1);
 }
@@ -94,19 +113,20 @@ SplitPoint& open_split_point(int beta, int depth, int singular_ext) {
     sp_lock(sp);
     set_relaxed(sp.active, 0);
     set_relaxed(sp.finished, 0);
-    sp.cutoff_move = 0;
+    set_relaxed(sp.cutoff_move, 0);
     set_relaxed(sp.current, 0);
     set_relaxed(sp.move_count, 0);
     sp.helped = 0;
-    std::memset(static_cast<void*>(sp.entries), 0, sizeof sp.entries);
     snapshot_position(&sp.position);
     sp.alpha = beta - 1;
-    sp.beta = beta;
-    sp.depth = depth;
-    sp.singular_ext = singular_ext;
+    set_relaxed(sp.beta, beta);
+    set_relaxed(sp.depth, depth);
+    set_relaxed(sp.singular_ext, singular_ext);
     return sp;
 }
 
+// Each entry is written whole, so nothing of the split point's last use
+// needs clearing at the opening.
 void add_split_move(SplitPoint& sp, Move m, int stage, int reduced_depth, int full_depth, int ext) {
     assert(sp.move_count < 255);   // joint_search ends the entries with a 0 move
     SplitMove& e = sp.entries[sp.move_count];
@@ -115,6 +135,10 @@ void add_split_move(SplitPoint& sp, Move m, int stage, int reduced_depth, int fu
     e.reduced_depth = reduced_depth;
     e.full_depth = full_depth;
     e.flags = int32_t(ext_flags(ext));
+    set_relaxed(e.claimed, 0);
+    e.claimer = 0;
+    e.done = 0;
+    e.score = 0;
     set_relaxed(sp.move_count, sp.move_count + 1);
 }
 
@@ -133,7 +157,7 @@ template <Color Us>
             if (pass == 1) set_relaxed(sp.current, i);
             if (e.done) {
                 if (e.score >= beta) {
-                    close_split_point(sp);
+                    close_split_point(own_slot(), sp);
                     sp_unlock(sp);
                     return {Move(e.move), e.score};
                 }
@@ -144,7 +168,10 @@ template <Color Us>
                 e.claimer = process_index;
                 set_relaxed(e.claimed, 1);
             } else {
+                // Taken over: ours now, so that the close does not stop the
+                // old claimer again in some other job.
                 send_signal(shared_area->slots[e.claimer], SIGNAL_STOP);
+                e.claimer = process_index;
                 stat_count(C_TAKEN_BACK);
             }
             const Move m = Move(e.move);
@@ -159,13 +186,13 @@ template <Color Us>
             e.done = 1;
             if (v > best) best = v;
             if (v >= beta) {
-                close_split_point(sp);
+                close_split_point(own_slot(), sp);
                 sp_unlock(sp);
                 return {m, v};
             }
         }
     }
-    close_split_point(sp);
+    close_split_point(own_slot(), sp);
     sp_unlock(sp);
     return {0, best};
 }
@@ -179,16 +206,18 @@ SplitResult joint_search(SplitPoint& sp, int best) {
     const int ply = current_ply();
     sp.entries[sp.move_count].move = 0;
     set_relaxed(sp.active, 1);
+    mark_open(own_slot(), ply, true);
+    wake_idle_children();
     stat_count(C_OPENED);
     if (setjmp(resume_context(sp)) != 0) {
         SplitPoint& at = own_slot().split_points[ply];
-        const Move m = Move(at.cutoff_move);
+        const Move m = Move(relaxed(at.cutoff_move));
         stat_count(C_RECALLED);
         const uint64_t since = stat_clock();
         restore_position(&at.position, ply);
         stat_time(T_RESTORE, since);
         stop_split_points(ply);
-        return {m, at.beta};
+        return {m, relaxed(at.beta)};
     }
     const SplitResult r = joint_passes<Us>(sp, best);
     // This frame must live while the passes run (no tail call).
@@ -199,27 +228,41 @@ SplitResult joint_search(SplitPoint& sp, int best) {
 template SplitResult joint_search<White>(SplitPoint&, int);
 template SplitResult joint_search<Black>(SplitPoint&, int);
 
-SplitChoice choose_split_point(const SharedArea& area, int self) {
+SplitChoice choose_split_point(const SharedArea& area, int self, uint32_t* seen_heartbeats) {
     SplitChoice best{-1, 0, 0, 0};
     for (int p = 0; p < MAX_PROCESSES; ++p) {
         if (p == self) continue;
         const ProcessSlot& slot = area.slots[p];
         if (!relaxed(slot.ready)) continue;
         if (!is_busy(slot)) {
-            if (p < self) return {-1, 0, 0, 0};
+            // A lower idle child takes work first, but only while it really
+            // scans: one that is stopped or off the processor holds nobody up.
+            if (p < self) {
+                const uint32_t beat = relaxed(slot.heartbeat);
+                if (!seen_heartbeats || beat != seen_heartbeats[p]) {
+                    if (seen_heartbeats) seen_heartbeats[p] = beat;
+                    return {-1, 0, 0, 0};
+                }
+            }
             continue;
         }
-        for (int k = 1; k < 100; ++k) {
-            const SplitPoint& sp = slot.split_points[k];
-            if (!relaxed(sp.active) || relaxed(sp.finished)) continue;
-            const int cur = relaxed(sp.current), count = relaxed(sp.move_count);
-            int e = cur + 1;
-            while (e < count && relaxed(sp.entries[e].claimed)) ++e;
-            if (e >= count) continue;
-            const int depth = relaxed(sp.depth);
-            const int priority = depth * 1024 + relaxed(sp.singular_ext) * 2048 + (depth >= 20 ? 1310720 : 1048576) +
-                                 ((cur - e) * 16384) / e;
-            if (priority > best.priority) best = {p, k, e, priority};
+        for (int w = 0; w < 2; ++w) {
+            uint64_t open = relaxed(slot.open_mask[w]);
+            if (w == 0) open &= ~uint64_t(1);                    // split point 0 holds the root
+            if (w == 1) open &= (uint64_t(1) << (100 - 64)) - 1;  // 1..99 only
+            for (; open; open &= open - 1) {
+                const int k = w * 64 + __builtin_ctzll(open);
+                const SplitPoint& sp = slot.split_points[k];
+                if (!relaxed(sp.active) || relaxed(sp.finished)) continue;
+                const int cur = relaxed(sp.current), count = relaxed(sp.move_count);
+                int e = cur + 1;
+                while (e < count && relaxed(sp.entries[e].claimed)) ++e;
+                if (e >= count) continue;
+                const int depth = relaxed(sp.depth);
+                const int priority = depth * 1024 + relaxed(sp.singular_ext) * 2048 +
+                                     (depth >= 20 ? 1310720 : 1048576) + ((cur - e) * 16384) / e;
+                if (priority > best.priority) best = {p, k, e, priority};
+            }
         }
     }
     return best;

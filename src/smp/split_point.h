@@ -7,26 +7,30 @@
 #include "board/types.h"
 #include "smp/shared_area.h"
 
-// The split point's lock: a counter and a semaphore that waiters sleep on,
-// both in the split point, shared by every process. Every 20 ms of waiting
-// the main process looks at the holder (lock_wait_hook, with the time
-// waited so far): one that died, or a child that holds it for a second,
-// which no search ever does (stopped, or hung), is dealt with.
+// The split point's lock: a word that names its holder (process_index + 1,
+// 0 when free), taken by compare-and-swap, so that a holder that dies is
+// always known; a waiter spins briefly, then sleeps on the word with its
+// bit set in lock_waiters, and the holder wakes one only when a bit is set.
+// Every 20 ms of sleeping the main process looks at the holder
+// (lock_wait_hook, with the time waited so far): one that died, or a child
+// that holds it for a second, which no search ever does (stopped, or
+// hung), is dealt with.
 void sp_lock(SplitPoint& sp);
 void sp_unlock(SplitPoint& sp);
 extern void (*lock_wait_hook)(SplitPoint& sp, int waited_ms);
 
-// Frees the lock of a holder that has died (holder is its process_index + 1);
-// false when the lock had another holder by then.
+// Frees the lock of a holder that has died (holder is its process_index + 1)
+// and drops its waiting bit; false when the lock had another holder.
 bool sp_release_dead_holder(SplitPoint& sp, int holder);
 
 // Back to a free lock with nobody waiting (the restart, once every other
 // process has ended).
 void sp_reset_lock(SplitPoint& sp);
 
-// Under the lock: when open, stops the other processes that hold one of its
-// moves, then marks it closed (active 0, finished 1).
-void close_split_point(SplitPoint& sp);
+// Under the lock, for split point sp of slot: when open, stops the other
+// processes that hold one of its moves, then marks it closed (active 0,
+// finished 1, its open bit cleared).
+void close_split_point(ProcessSlot& slot, SplitPoint& sp);
 
 // Owner side, in search_zw. open_split_point takes the split point of the
 // current ply, locks it and keeps a snapshot of the node; the lock stays
@@ -49,10 +53,17 @@ SplitResult joint_search(SplitPoint& sp, int best);
 // singular ones and those of 20 half-plies or more ahead, those whose owner
 // is far from the next free move behind) and its first free move after the
 // owner's current one. slot is -1 when there is none, and also when a
-// process of lower index than self is idle (it takes work first). Reads
-// without locks; the caller checks again under the lock.
+// process of lower index than self is idle and still scanning (it takes
+// work first): seen_heartbeats keeps, per process, the heartbeat read at
+// self's last pass, and a lower idle child whose heartbeat has not moved
+// since is passed over (nullptr: every lower idle child counts as
+// scanning). Reads without locks; the caller checks again under the lock.
 struct SplitChoice {
     int slot, point, entry;
     int priority;
 };
-SplitChoice choose_split_point(const SharedArea& area, int self);
+SplitChoice choose_split_point(const SharedArea& area, int self, uint32_t* seen_heartbeats = nullptr);
+
+// An owner has opened a split point: idle children asleep for lack of work
+// wake up (a no-op when none sleeps).
+void wake_idle_children();

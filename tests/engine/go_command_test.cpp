@@ -106,8 +106,8 @@ TEST(GoCommand, NodeLimitEndsTheSearch) {
     const auto lines = go("go nodes 20000");
     EXPECT_EQ(node_limit, 20000u);
     EXPECT_EQ(infinite, 1);
-    EXPECT_GE(shared_area->total_nodes, 20000u);
-    EXPECT_LT(shared_area->total_nodes, 25000u);
+    EXPECT_GE(total_node_count(), 20000u);
+    EXPECT_LT(total_node_count(), 25000u);
     EXPECT_TRUE(starts_with(lines.back(), "bestmove ")) << lines.back();
 }
 

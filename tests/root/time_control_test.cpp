@@ -161,9 +161,10 @@ TEST(CheckInput, EndsTheSearchWhenAsked) {
     infinite = 1;
     hard_limit = 0;
     node_limit = 100;
-    shared_area->total_nodes = 99;
+    reset_total_nodes();
+    shared_add_nodes(99);
     EXPECT_EQ(poll_jumps(0), 0);
-    shared_area->total_nodes = 100;
+    shared_add_nodes(1);
     EXPECT_EQ(poll_jumps(0), 1) << "the node limit is checked between iterations too";
     node_limit = 0;
     stop_requested = 0;

@@ -8,7 +8,7 @@ class NodeHooks : public ::testing::Test {
 protected:
     void SetUp() override {
         fresh_position(START_FEN);
-        shared_area->total_nodes = 0;
+        reset_total_nodes();
         node_limit = 0;
     }
     void TearDown() override {
@@ -28,14 +28,14 @@ TEST_F(NodeHooks, FlushEvery16Nodes) {
     nodes = 15;
     EXPECT_FALSE(hooks_jump());
     EXPECT_EQ(flushed_nodes, 0u);
-    EXPECT_EQ(shared_area->total_nodes, 0u);
+    EXPECT_EQ(total_node_count(), 0u);
     nodes = 16;
     EXPECT_FALSE(hooks_jump());
     EXPECT_EQ(flushed_nodes, 16u);
-    EXPECT_EQ(shared_area->total_nodes, 16u);
+    EXPECT_EQ(total_node_count(), 16u);
     nodes = 40;
     EXPECT_FALSE(hooks_jump());
-    EXPECT_EQ(shared_area->total_nodes, 40u);
+    EXPECT_EQ(total_node_count(), 40u);
 }
 
 TEST_F(NodeHooks, NodeLimitEndsTheSearchAtAFlush) {

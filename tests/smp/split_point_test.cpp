@@ -49,7 +49,8 @@ TEST(SplitPointLock, TwoProcessesCountExactly) {
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_EQ(counter, 2 * ROUNDS);
-    EXPECT_EQ(sp->lock_count, 0);
+    EXPECT_EQ(sp->lock_word, 0);
+    EXPECT_EQ(sp->lock_waiters, 0u);
     munmap(sp, sizeof(SplitPoint));
 }
 
@@ -70,21 +71,56 @@ TEST(SplitPointLock, UsableAgainAfterItsHolderWasKilled) {
     ASSERT_EQ(read(pipe_fds[0], &c, 1), 1);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    EXPECT_EQ(sp->lock_holder, 4) << "the holder is on record";
+    EXPECT_EQ(sp->lock_word, 4) << "the holder is on record";
 
     // Freed on the dead holder's behalf ...
     EXPECT_FALSE(sp_release_dead_holder(*sp, 2)) << "only the holder on record";
     EXPECT_TRUE(sp_release_dead_holder(*sp, 4));
     sp_lock(*sp);
     sp_unlock(*sp);
-    EXPECT_EQ(sp->lock_count, 0);
+    EXPECT_EQ(sp->lock_word, 0);
 
     // ... or by a restart's re-initialisation.
     sp_lock(*sp);
     sp_reset_lock(*sp);
     sp_lock(*sp);
     sp_unlock(*sp);
-    EXPECT_EQ(sp->lock_count, 0);
+    EXPECT_EQ(sp->lock_word, 0);
+    munmap(sp, sizeof(SplitPoint));
+}
+
+// Two processes take turns on the lock; one is killed at a random moment,
+// wherever it is in sp_lock or sp_unlock (holding, spinning, asleep or in
+// between). Whatever it left, the survivor gets the lock once the dead
+// process's part is released, as the main process does when it reaps a
+// child.
+TEST(SplitPointLock, SurvivorGetsTheLockWhereverTheOtherDied) {
+    SplitPoint* sp = shared_split_point();
+    ASSERT_NE(sp, nullptr);
+    for (int round = 0; round < 40; ++round) {
+        sp_reset_lock(*sp);
+        const pid_t child = fork();
+        if (child == 0) {
+            process_index = 5;
+            for (;;) {
+                sp_lock(*sp);
+                sp_unlock(*sp);
+            }
+        }
+        // Compete with it for a while, then kill it mid-stride.
+        const int turns = 2000 + round * 997;
+        for (int i = 0; i < turns; ++i) {
+            sp_lock(*sp);
+            sp_unlock(*sp);
+        }
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        sp_release_dead_holder(*sp, 6);
+        EXPECT_EQ(sp->lock_waiters & (1u << 5), 0u) << "round " << round;
+        sp_lock(*sp);
+        EXPECT_EQ(sp->lock_word, 1) << "round " << round;
+        sp_unlock(*sp);
+    }
     munmap(sp, sizeof(SplitPoint));
 }
 
@@ -121,6 +157,8 @@ TEST(SplitPointScan, ChoosesByPriority) {
         {"every move claimed", {0, 1}, {0}, {{0, 3, 14, 0, 0, 10, 10, false}}, 1, -1, 0, 0},
         {"finished points are passed over", {0, 1}, {0}, {{0, 3, 14, 0, 0, 10, 1, true}}, 1, -1, 0, 0},
         {"a lower idle slot takes work first", {0, 1, 2}, {0}, {{0, 3, 14, 0, 0, 10, 1, false}}, 2, -1, 0, 0},
+        {"split points past 63 count too", {0, 1}, {0},
+         {{0, 3, 14, 0, 0, 10, 1, false}, {0, 70, 16, 0, 0, 10, 1, false}}, 1, 0, 70, 1},
         {"an unmarked lower slot does not count", {0, 2}, {0}, {{0, 3, 14, 0, 0, 10, 1, false}}, 2, 0, 3, 1},
         {"a higher idle slot is skipped", {0, 1, 2}, {0}, {{0, 3, 14, 0, 0, 10, 1, false}}, 1, 0, 3, 1},
         {"an idle main process offers nothing", {0, 1, 2}, {2}, {{0, 3, 14, 0, 0, 10, 1, false}}, 1, -1, 0, 0},
@@ -140,6 +178,7 @@ TEST(SplitPointScan, ChoosesByPriority) {
             sp.current = o.current;
             sp.move_count = o.move_count;
             for (int i = 0; i < o.claimed_upto; ++i) sp.entries[i].claimed = 1;
+            mark_open(area.slots[o.slot], o.point, true);
         }
         const SplitChoice got = choose_split_point(area, c.self);
         EXPECT_EQ(got.slot, c.slot) << c.what;
@@ -148,6 +187,23 @@ TEST(SplitPointScan, ChoosesByPriority) {
             EXPECT_EQ(got.entry, c.entry) << c.what;
         }
     }
+}
+
+TEST(SplitPointScan, ALowerIdleChildHoldsOthersBackOnlyWhileItScans) {
+    SharedArea& area = scan_area();
+    for (int s : {0, 1, 2}) area.slots[s].ready = 1;
+    area.slots[0].busy = 1;
+    SplitPoint& sp = area.slots[0].split_points[3];
+    sp.active = 1;
+    sp.depth = 14;
+    sp.move_count = 10;
+    mark_open(area.slots[0], 3, true);
+    uint32_t seen[MAX_PROCESSES] = {};
+    area.slots[1].heartbeat = 7;
+    EXPECT_EQ(choose_split_point(area, 2, seen).slot, -1) << "child 1 has scanned since: it goes first";
+    EXPECT_EQ(choose_split_point(area, 2, seen).slot, 0) << "child 1 has not moved (stopped): child 2 joins";
+    area.slots[1].heartbeat = 8;
+    EXPECT_EQ(choose_split_point(area, 2, seen).slot, -1) << "child 1 scans again";
 }
 
 TEST(PreferredProcessor, EverySecondOneFirst) {
@@ -183,6 +239,7 @@ protected:
         fresh_position(fen);
         for (ProcessSlot& s : shared_area->slots) {
             s.busy = s.signals = s.ready = 0;
+            s.open_mask[0] = s.open_mask[1] = 0;
             for (SplitPoint& sp : s.split_points) {
                 sp.active = 0;
                 sp.finished = 1;
@@ -196,6 +253,7 @@ protected:
         for (const char* m : moves) add_split_move(sp, text_to_move(m), 5, depth - 2, depth - 2, 0);
         sp.entries[sp.move_count].move = 0;
         sp.active = 1;
+        mark_open(shared_area->slots[0], PLY, true);
         sp_unlock(sp);
         shared_area->slots[0].ready = 1;
         shared_area->slots[0].busy = 1;
