@@ -20,15 +20,31 @@ namespace {
 constexpr int IDLE_WAIT_MS = 1000;
 
 // A child that has found no work for this long during a search sleeps until
-// an owner opens a split point (or WORKLESS_WAIT_MS pass): a stopped main
-// process, a GUI's pause, leaves its helpers quiet.
+// an owner opens a split point (or WORKLESS_WAIT_MS pass).
 constexpr uint64_t WORKLESS_AFTER_MS = 2;
 constexpr int WORKLESS_WAIT_MS = 250;
+
+// A main process whose node count has not moved for this long is not
+// searching (a GUI's pause stops it with SIGSTOP, or it waits on a full
+// output pipe): its helpers take no new work and go quiet with it.
+constexpr uint64_t MAIN_STALL_MS = 20;
 
 // Per lower process, its heartbeat at this child's last scan pass.
 uint32_t seen_heartbeats[MAX_PROCESSES];
 // Since when the scans found nothing to join; 0 while they do.
 uint64_t workless_since;
+// The main process's node count as last seen, and since when it stands.
+uint64_t main_nodes_seen, main_nodes_since;
+
+bool main_stalled(const ProcessSlot& main_slot, uint64_t now) {
+    const uint64_t n = relaxed(main_slot.nodes);
+    if (n != main_nodes_seen || !main_nodes_since) {
+        main_nodes_seen = n;
+        main_nodes_since = now;
+        return false;
+    }
+    return now - main_nodes_since >= MAIN_STALL_MS;
+}
 
 // A refutation found by another process: the shallowest split point of
 // ours that it cut off, at a ply whose frames still exist, takes the owner
@@ -130,12 +146,13 @@ int search_joined(const Joined& j) {
 // Sleeps until an owner opens a split point, at most WORKLESS_WAIT_MS. The
 // bit in sleepers goes up before the last look for work, and an owner
 // advances the epoch after it has opened its split point, so one of the
-// two always sees the other.
-void sleep_for_work() {
+// two always sees the other. With stalled set the look is skipped: there
+// may be work, but the main process is not searching.
+void sleep_for_work(bool stalled) {
     const uint32_t bit = 1u << process_index;
     __atomic_fetch_or(&shared_area->sleepers, bit, __ATOMIC_SEQ_CST);
     const int32_t epoch = __atomic_load_n(&shared_area->work_epoch, __ATOMIC_SEQ_CST);
-    if (choose_split_point(*shared_area, process_index).slot < 0 && is_busy(shared_area->slots[0]))
+    if ((stalled || choose_split_point(*shared_area, process_index).slot < 0) && is_busy(shared_area->slots[0]))
         futex_wait_shared(&shared_area->work_epoch, epoch, WORKLESS_WAIT_MS);
     __atomic_fetch_and(&shared_area->sleepers, ~bit, __ATOMIC_RELAXED);
     workless_since = 0;
@@ -173,7 +190,11 @@ void child_loop(int in_search) {
             if (!workless_since)
                 workless_since = now;
             else if (now - workless_since >= WORKLESS_AFTER_MS)
-                sleep_for_work();
+                sleep_for_work(false);
+            return;
+        }
+        if (main_stalled(main_slot, tick_ms())) {
+            sleep_for_work(true);
             return;
         }
         workless_since = 0;

@@ -1,6 +1,8 @@
 // The parallel search seen from outside: the number of processes Threads
 // asks for, none left behind however the engine ends, option changes with
 // children running, and legal answers from several processes.
+#include <algorithm>
+#include <random>
 #include <csignal>
 #include <cstdio>
 #include <dirent.h>
@@ -246,6 +248,83 @@ TEST(SmpSession, MateDistanceAsInOneProcess) {
     }
     EXPECT_EQ(announced[0], " score mate 4");
     EXPECT_EQ(announced[1], announced[0]);
+}
+
+// Processor time (user and system, in clock ticks) a process has used.
+long long cpu_ticks(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(in, text)) return -1;
+    std::istringstream rest(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::atoll(field.c_str());
+        if (i == 15) stime = std::atoll(field.c_str());
+    }
+    return utime + stime;
+}
+
+// Children killed at random moments of a timed search: the bestmove still
+// comes on time and is legal, and new children take their places after it.
+TEST(SmpSession, ChildrenKilledMidSearchAreReplacedAfterIt) {
+    std::random_device seed;
+    std::mt19937 random(seed());
+    EngineProcess e;
+    handshake(e);
+    set_threads(e, 3);
+    const std::string position = "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    const std::set<std::string> legal = legal_moves(e, position);
+    for (int round = 0; round < 3; ++round) {
+        const std::vector<int> before = children_once(e.pid(), 2);
+        ASSERT_EQ(before.size(), 2u) << "round " << round;
+        e.send(position);
+        const long long start = now_ms();
+        e.send("go movetime 1200");
+        // Each child dies at its own moment within the search.
+        std::vector<int> moments = {int(random() % 1100), int(random() % 1100)};
+        for (size_t i = 0; i < before.size(); ++i) {
+            const long long at = start + moments[i];
+            while (now_ms() < at) usleep(1000);
+            kill(before[i], SIGKILL);
+        }
+        auto lines = e.read_until("bestmove", 5000);
+        ASSERT_TRUE(lines) << "round " << round << ", kills at " << moments[0] << " and " << moments[1] << " ms";
+        EXPECT_LE(now_ms() - start, 1200 + 800) << "round " << round;
+        EXPECT_EQ(legal.count(split(lines->back())[1]), 1u) << lines->back();
+        e.send("isready");
+        ASSERT_TRUE(e.read_until("readyok", 5000));
+        const std::vector<int> after = children_once(e.pid(), 2);
+        ASSERT_EQ(after.size(), 2u) << "round " << round << ": the children are replaced";
+        for (int pid : after) EXPECT_TRUE(std::find(before.begin(), before.end(), pid) == before.end());
+    }
+}
+
+// A GUI that pauses the engine stops the main process: its helpers run out
+// of work and go quiet, and the search goes on after the pause.
+TEST(SmpSession, APausedEngineLeavesItsHelpersQuiet) {
+    EngineProcess e;
+    handshake(e);
+    set_threads(e, 3);
+    const std::vector<int> children = children_once(e.pid(), 2);
+    ASSERT_EQ(children.size(), 2u);
+    e.send("position startpos moves e2e4 e7e5 g1f3 b8c6");
+    e.send("go infinite");
+    e.drain(400);
+    kill(e.pid(), SIGSTOP);
+    usleep(1000000);   // the helpers finish the work they hold
+    long long before = 0, after = 0;
+    for (int pid : children) before += cpu_ticks(pid);
+    usleep(1000000);
+    for (int pid : children) after += cpu_ticks(pid);
+    kill(e.pid(), SIGCONT);
+    const long long hz = sysconf(_SC_CLK_TCK);
+    EXPECT_LT(after - before, hz / 5) << "two helpers used " << (after - before) * 1000 / hz
+                                      << " ms of processor time in one second of pause";
+    e.drain(300);
+    e.send("stop");
+    auto lines = e.read_until("bestmove", 5000);
+    ASSERT_TRUE(lines) << "the search goes on after the pause";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <vector>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -335,6 +336,118 @@ TEST_F(HelperTest, AStopDuringTheSearchDiscardsTheResult) {
     EXPECT_EQ(e.done, 0) << "no result after a stop";
     EXPECT_EQ(sp.cutoff_move, 0);
     EXPECT_EQ(shared_area->slots[1].busy, 0);
+}
+
+// The owner's side, against a real helper in a forked process: a move the
+// helper still holds when the owner's first pass ends is taken over, and a
+// refutation the helper finds recalls the owner from deep in its own move.
+class OwnerTest : public HelperTest {
+protected:
+    static constexpr const char* ITALIAN = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+
+    // The split point at PLY with each move at its own depth, locked and not
+    // yet active, as search_zw hands it to joint_search.
+    SplitPoint& open_for_owner(const char* fen, int beta, const std::vector<std::pair<const char*, int>>& moves) {
+        fresh_position(fen);
+        for (ProcessSlot& s : shared_area->slots) {
+            s.busy = s.signals = s.ready = 0;
+            s.open_mask[0] = s.open_mask[1] = 0;
+            for (SplitPoint& sp : s.split_points) {
+                sp.active = 0;
+                sp.finished = 1;
+                sp_reset_lock(sp);
+            }
+        }
+        ply_stack[PLY] = *current;
+        current = ply_stack + PLY;
+        SplitPoint& sp = open_split_point(beta, 20, 0);
+        for (const auto& [m, depth] : moves) add_split_move(sp, text_to_move(m), 5, depth, depth, 0);
+        shared_area->slots[0].ready = 1;
+        shared_area->slots[0].busy = 1;
+        return sp;
+    }
+
+    // Process 1, joining what it finds until entry has a result, another
+    // process has taken it over, or 10 s pass.
+    pid_t start_busy_helper(const SplitMove& entry) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            is_main = 0;
+            is_child = 1;
+            process_index = 1;
+            shared_area->slots[1].ready = 1;
+            for (const long long until = now_ms() + 10000; now_ms() < until;) {
+                if (relaxed(entry.done) || (relaxed(entry.claimed) && relaxed(entry.claimer) != 1)) break;
+                child_loop(0);
+            }
+            _exit(0);
+        }
+        return pid;
+    }
+
+    static long long now_ms() {
+        timespec t;
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
+    }
+
+    SplitResult owner_search(SplitPoint& sp) {
+        if (_setjmp(abort_context) != 0) {
+            ADD_FAILURE() << "the owner's search was abandoned";
+            return {0, 0};
+        }
+        return joint_search<White>(sp, -MATE);
+    }
+};
+
+TEST_F(OwnerTest, TakesOverTheMoveAHelperStillHolds) {
+    // Entry 1 is a search near beta that runs for minutes; the other two
+    // lose material and fail low at once.
+    SplitPoint& sp = open_for_owner(ITALIAN, 0, {{"c4f7", 2}, {"d2d3", 40}, {"c4a6", 2}});
+    set_relaxed(sp.active, 1);
+    mark_open(shared_area->slots[0], PLY, true);
+    sp_unlock(sp);
+    const SplitMove& e = sp.entries[1];
+    const pid_t helper = start_busy_helper(e);
+    for (int i = 0; i < 100000 && !relaxed(e.claimed); ++i) usleep(100);
+    ASSERT_EQ(relaxed(e.claimed), 1) << "the helper never joined";
+    ASSERT_EQ(relaxed(e.claimer), 1);
+
+    // The owner runs in a process of its own, so that the test can watch it
+    // take the move over while it searches it.
+    const pid_t owner = fork();
+    if (owner == 0) {
+        sp_lock(sp);
+        owner_search(sp);
+        _exit(0);
+    }
+    int status = -1;
+    for (int i = 0; i < 100000 && waitpid(helper, &status, WNOHANG) == 0; ++i) usleep(100);
+    kill(owner, SIGKILL);
+    waitpid(owner, nullptr, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the helper was not stopped";
+    EXPECT_EQ(relaxed(e.claimer), 0) << "a move taken over is the owner's";
+    EXPECT_EQ(relaxed(e.done), 0) << "the stopped helper's result is not recorded";
+    EXPECT_EQ(sp.entries[0].done, 1);
+    EXPECT_EQ(sp.entries[2].done, 1);
+}
+
+TEST_F(OwnerTest, AHelpersRefutationRecallsTheOwner) {
+    // The owner is deep in a search near beta that runs for minutes; the
+    // helper finds at once that the knight takes the queen.
+    SplitPoint& sp = open_for_owner("r1b1kb1r/pppp1ppp/2n2n2/4p3/2B1P2q/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", 0,
+                                    {{"d2d3", 40}, {"f3h4", 2}, {"b1c3", 40}});
+    const pid_t helper = start_busy_helper(sp.entries[1]);
+    const long long start = now_ms();
+    const SplitResult r = owner_search(sp);
+    EXPECT_EQ(r.move, text_to_move("f3h4"));
+    EXPECT_EQ(r.score, 0) << "a recalled owner answers at beta";
+    EXPECT_LT(now_ms() - start, 10000) << "the owner left its own long search";
+    EXPECT_EQ(current, ply_stack + PLY) << "the node is put back";
+    EXPECT_EQ(relaxed(sp.finished), 1);
+    int status = 0;
+    waitpid(helper, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
