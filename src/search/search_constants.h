@@ -110,8 +110,13 @@ constexpr int SEE_PRUNING_THRESHOLD = -50;
 // beta - 1 or beta.
 constexpr int ZW_CLAMP_MIN_DEPTH = 10;
 
-// Split points are opened only where enough work lies below.
+// Split points are opened only where enough work lies below. A measuring
+// build may set another value with -DVARN_SPLIT_MIN_DEPTH=<half-plies>.
+#ifdef VARN_SPLIT_MIN_DEPTH
+constexpr int SPLIT_MIN_DEPTH = VARN_SPLIT_MIN_DEPTH;
+#else
 constexpr int SPLIT_MIN_DEPTH = 12;
+#endif
 
 // Capture-target ladder: each threshold eval + margin not above alpha
 // removes the next class of the opponent's pieces (pawns, minor pieces,

@@ -234,9 +234,9 @@ class HelperTest : public ::testing::Test {
 protected:
     static constexpr int PLY = 3;
 
-    // The split point at PLY of slot 0 for fen, with the moves given, as an
-    // owner would leave it after listing.
-    SplitPoint& make_split_point(const char* fen, int beta, int depth, const std::vector<const char*>& moves) {
+    // The split point at PLY of slot 0 for fen, each move at its own depth,
+    // locked and not yet active, as search_zw hands it to joint_search.
+    SplitPoint& open_for_owner(const char* fen, int beta, const std::vector<std::pair<const char*, int>>& moves) {
         fresh_position(fen);
         for (ProcessSlot& s : shared_area->slots) {
             s.busy = s.signals = s.ready = 0;
@@ -250,14 +250,23 @@ protected:
         // The node at PLY of the owner's stack.
         ply_stack[PLY] = *current;
         current = ply_stack + PLY;
-        SplitPoint& sp = open_split_point(beta, depth, 0);
-        for (const char* m : moves) add_split_move(sp, text_to_move(m), 5, depth - 2, depth - 2, 0);
+        SplitPoint& sp = open_split_point(beta, 20, 0);
+        for (const auto& [m, depth] : moves) add_split_move(sp, text_to_move(m), 5, depth, depth, 0);
+        shared_area->slots[0].ready = 1;
+        shared_area->slots[0].busy = 1;
+        return sp;
+    }
+
+    // The same with every move at depth, as an owner would leave it after
+    // listing: active and unlocked, the root record current again.
+    SplitPoint& make_split_point(const char* fen, int beta, int depth, const std::vector<const char*>& moves) {
+        std::vector<std::pair<const char*, int>> at_depth;
+        for (const char* m : moves) at_depth.push_back({m, depth - 2});
+        SplitPoint& sp = open_for_owner(fen, beta, at_depth);
         sp.entries[sp.move_count].move = 0;
         sp.active = 1;
         mark_open(shared_area->slots[0], PLY, true);
         sp_unlock(sp);
-        shared_area->slots[0].ready = 1;
-        shared_area->slots[0].busy = 1;
         current = ply_stack;
         return sp;
     }
@@ -344,28 +353,6 @@ TEST_F(HelperTest, AStopDuringTheSearchDiscardsTheResult) {
 class OwnerTest : public HelperTest {
 protected:
     static constexpr const char* ITALIAN = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
-
-    // The split point at PLY with each move at its own depth, locked and not
-    // yet active, as search_zw hands it to joint_search.
-    SplitPoint& open_for_owner(const char* fen, int beta, const std::vector<std::pair<const char*, int>>& moves) {
-        fresh_position(fen);
-        for (ProcessSlot& s : shared_area->slots) {
-            s.busy = s.signals = s.ready = 0;
-            s.open_mask[0] = s.open_mask[1] = 0;
-            for (SplitPoint& sp : s.split_points) {
-                sp.active = 0;
-                sp.finished = 1;
-                sp_reset_lock(sp);
-            }
-        }
-        ply_stack[PLY] = *current;
-        current = ply_stack + PLY;
-        SplitPoint& sp = open_split_point(beta, 20, 0);
-        for (const auto& [m, depth] : moves) add_split_move(sp, text_to_move(m), 5, depth, depth, 0);
-        shared_area->slots[0].ready = 1;
-        shared_area->slots[0].busy = 1;
-        return sp;
-    }
 
     // Process 1, joining what it finds until entry has a result, another
     // process has taken it over, or 10 s pass.
