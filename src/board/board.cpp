@@ -9,6 +9,7 @@ uint64_t key_history[KEY_HISTORY_SIZE];
 int key_history_count;
 uint64_t nodes;
 PlyState* ply_high_water = ply_stack;
+PlyState* deepest_ply = ply_stack;
 
 void clear_ply_records() {
     const ptrdiff_t used = ply_high_water - ply_stack;

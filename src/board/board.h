@@ -18,6 +18,12 @@ inline int current_ply() { return int(current - ply_stack); }
 // stack has been zero since that clear.
 extern PlyState* ply_high_water;
 
+// The deepest record a move has reached since reset_deepest_ply: how far the
+// longest line of the search went (the output's seldepth).
+extern PlyState* deepest_ply;
+inline void reset_deepest_ply() { deepest_ply = current; }
+inline int deepest_ply_reached() { return int(deepest_ply - ply_stack); }
+
 // Records that a move or a restore at the given record writes into mark it.
 inline void mark_ply_written(PlyState* r) {
     if (r > ply_high_water) ply_high_water = r;

@@ -210,6 +210,7 @@ void make_move(Move m) {
 
     // 14. Advance.
     mark_ply_written(next);
+    if (next > deepest_ply) deepest_ply = next;
     current = next;
     ++nodes;
     key_history[++key_history_count] = key;

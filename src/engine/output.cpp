@@ -135,22 +135,31 @@ void format_score(int score, char* out) {
 
 namespace {
 
-// Number of consecutive ply records from record 1 on that the search has
-// evaluated: how deep the longest line it looked at went.
-int selective_depth() {
-    int seldepth = 0;
-    while (seldepth < 126 && ply_stack[seldepth + 1].white_attacks != 0) ++seldepth;
-    return seldepth;
+// " seldepth <n>": the deepest ply any process has reached in this
+// iteration (at least seldepth_floor), or nothing where no ply was
+// searched, as when a stored answer is quoted.
+void seldepth_text(char* out, size_t size, int seldepth_floor = 0) {
+    int seldepth = iteration_seldepth();
+    if (seldepth < seldepth_floor) seldepth = seldepth_floor;
+    if (seldepth > 0)
+        std::snprintf(out, size, " seldepth %d", seldepth);
+    else
+        out[0] = 0;
 }
+
+constexpr int SELDEPTH_TEXT_SIZE = 24;
 
 // The line that starts with first, continued by the hash walk, as text.
 void first_move_line(Move first, char* out) {
+    // The walk along the stored line is no part of the search's depth.
+    PlyState* const deepest = deepest_ply;
     pv_limit = PV_MAX;
     pv_moves[0] = uint16_t(first);
     pv_length = 1;
     make_move_any(first);
     extract_pv();
     unmake_move_any(first);
+    deepest_ply = deepest;
     pv_text(out);
 }
 
@@ -167,7 +176,8 @@ uint64_t owed_go_tick;
 // at depth plies; expects the evaluated root record to be current.
 void print_info(int depth, int alpha, int beta, int score) {
     if (verbose == 0) return;
-    const int seldepth = selective_depth();
+    char seldepth[SELDEPTH_TEXT_SIZE];
+    seldepth_text(seldepth, sizeof seldepth);
     const Move first = root_best_move ? root_best_move : root_moves[0].move;
     if (!first) return;
 
@@ -175,8 +185,8 @@ void print_info(int depth, int alpha, int beta, int score) {
     first_move_line(first, line);
     format_score(score, kind);
     const char* bound = score >= beta ? " lowerbound" : score <= alpha ? " upperbound" : "";
-    print_line("info depth %d seldepth %d score %s%s nodes %lld nps %lld time %lld pv %s\n", depth, seldepth, kind,
-               bound, (long long)total_node_count(), nodes_per_second(), elapsed_ms(), line);
+    print_line("info depth %d%s score %s%s nodes %lld nps %lld hashfull %d time %lld pv %s\n", depth, seldepth, kind,
+               bound, (long long)total_node_count(), nodes_per_second(), hashfull_permille(), elapsed_ms(), line);
 }
 
 // Prints the multi-PV lines; lines after index searched were not searched
@@ -192,17 +202,20 @@ void print_multipv(int depth, int searched) {
         pv_limit = PV_MAX - 1;
         pv_length = 0;
         std::memset(pv_moves, 0, sizeof pv_moves);
+        PlyState* const deepest = deepest_ply;
         make_move_any(m);
         extract_pv();
         unmake_move_any(m);
+        deepest_ply = deepest;
         std::memmove(pv_moves + 1, pv_moves, sizeof(uint16_t) * PV_MAX);
         pv_moves[0] = uint16_t(m);
 
         char kind[SCORE_TEXT_SIZE], line[LINE_TEXT_SIZE];
         format_score(score, kind);
         pv_text(line);
-        print_line("info multipv %d depth %d score %s nodes %lld nps %lld time %lld pv %s\n", i + 1, line_depth, kind,
-                   (long long)total_node_count(), nodes_per_second(), elapsed_ms(), line);
+        print_line("info multipv %d depth %d score %s nodes %lld nps %lld hashfull %d time %lld pv %s\n", i + 1,
+                   line_depth, kind, (long long)total_node_count(), nodes_per_second(), hashfull_permille(), elapsed_ms(),
+                   line);
     }
 }
 
@@ -237,7 +250,8 @@ void compose_best_move() {
         return;
     }
 
-    const int seldepth = selective_depth();
+    char seldepth[SELDEPTH_TEXT_SIZE];
+    seldepth_text(seldepth, sizeof seldepth, settled_seldepth);
     char line[LINE_TEXT_SIZE], score[SCORE_TEXT_SIZE + 24] = "";
     first_move_line(best, line);
     const Move ponder = pv_length > 1 ? pv_moves[1] : 0;
@@ -254,8 +268,9 @@ void compose_best_move() {
         move_to_text(ponder, ponder_text + 8);
     }
     std::snprintf(owed_report, sizeof owed_report,
-                  "info depth %d seldepth %d%s nodes %lld nps %lld time %lld pv %s\nbestmove %s%s\n", finished_depth,
-                  seldepth, score, (long long)total_node_count(), nodes_per_second(), elapsed_ms(), line,
+                  "info depth %d%s%s nodes %lld nps %lld hashfull %d time %lld pv %s\nbestmove %s%s\n", finished_depth,
+                  seldepth, score, (long long)total_node_count(), nodes_per_second(), hashfull_permille(), elapsed_ms(),
+                  line,
                   best_text, ponder_text);
 }
 

@@ -25,6 +25,7 @@ uint32_t root_best_move;
 int root_best_score;
 int root_best_bound;
 int finished_depth;
+int settled_seldepth;
 uint32_t settled_move;
 int previous_score;
 int last_depth = NO_DEPTH;
@@ -58,6 +59,7 @@ void finish_search(bool waits) {
 void settle(int depth_plies) {
     finished_depth = depth_plies;
     settled_move = root_best_move;
+    settled_seldepth = iteration_seldepth();
 }
 
 // A go without any limit (bare, infinite or ponder) that runs out of depth
@@ -185,6 +187,7 @@ template <Color Us>
 
     for (int depth = start_depth; depth < max_depth; depth += ONE_PLY) {
         clear_ply_records();
+        begin_seldepth_iteration();
         failed_low = 0;
         first_move_held = 1;
         best_changed = 0;
@@ -227,6 +230,7 @@ void iterate() {
     if (is_main) reset_total_nodes();
     if (current != ply_stack) ply_stack[0] = *current;
     current = ply_stack;
+    begin_seldepth_iteration();
     evaluate_position();
     snapshot_position(&own_slot().split_points[0].position);
     build_root_moves<Us>();
@@ -241,6 +245,7 @@ void iterate() {
     root_best_bound = 0;
     finished_depth = 0;
     settled_move = 0;
+    settled_seldepth = 0;
     if (!root_best_move) {
         // No legal move: "bestmove (none)", at once unless the go waits.
         finish_search(waits_for_stop());

@@ -13,6 +13,7 @@ constexpr int NO_SCORE = -32768;
 // it ended with. A different root_best_move took the lead since.
 extern int finished_depth;
 extern uint32_t settled_move;
+extern int settled_seldepth;   // the selective depth when finished_depth was settled
 extern int previous_score;
 extern int last_depth;       // depth of the last finished (or failed-high) iteration, NO_DEPTH = none
 extern int time_used;        // ms from go to the end of that iteration

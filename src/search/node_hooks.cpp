@@ -19,6 +19,7 @@ void node_hooks() {
     if (nodes - flushed_nodes >= NODE_FLUSH_INTERVAL) {
         shared_add_nodes(nodes - flushed_nodes);
         flushed_nodes = nodes;
+        if (!is_main) publish_deepest_ply();
         child_loop(1);
         // Only the main process owns the driver that a stop jumps back to.
         if (is_main && node_limit != 0 && total_node_count() >= node_limit)

@@ -137,3 +137,10 @@ int hash_entries_for_mb(long long mb) {
     while (p * 2 <= mb) p *= 2;
     return p * 65536;
 }
+
+int hashfull_permille() {
+    constexpr int SAMPLE = 1000;
+    int used = 0;
+    for (int i = 0; i < SAMPLE; ++i) used += hash_base[i].generation == tt_generation;
+    return used;
+}

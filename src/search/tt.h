@@ -112,5 +112,9 @@ void pv_store(Move move, int score, int depth, int others_bound, int others_dept
 // 2 and every entry is restamped to 1.
 void next_generation();
 
+// Permille of the main table written or refreshed by the current search,
+// from its first 1000 entries (the table has at least 65536).
+int hashfull_permille();
+
 // Rounds a Hash option value in MB to the number of main-table entries.
 int hash_entries_for_mb(long long mb);

@@ -28,6 +28,38 @@ uint64_t slot_node_sum() {
 }  // namespace
 
 uint64_t total_node_count() { return slot_node_sum() - node_base; }
+
+namespace {
+
+uint32_t published_iteration;   // a helper's: the iteration its deepest ply counts for
+
+}  // namespace
+
+void begin_seldepth_iteration() {
+    reset_deepest_ply();
+    set_relaxed(shared_area->iteration, relaxed(shared_area->iteration) + 1);
+}
+
+void publish_deepest_ply() {
+    const uint32_t it = relaxed(shared_area->iteration);
+    if (it != published_iteration) {
+        published_iteration = it;
+        reset_deepest_ply();
+    }
+    uint32_t& reached = own_slot().reached;
+    const uint32_t v = (it << 8) | uint32_t(deepest_ply_reached());
+    if (relaxed(reached) != v) set_relaxed(reached, v);
+}
+
+int iteration_seldepth() {
+    int deepest = deepest_ply_reached();
+    const uint32_t it = relaxed(shared_area->iteration);
+    for (int p = 1; p < MAX_PROCESSES; ++p) {
+        const uint32_t v = relaxed(shared_area->slots[p].reached);
+        if ((v >> 8) == (it & 0xffffff) && int(v & 0xff) > deepest) deepest = int(v & 0xff);
+    }
+    return deepest;
+}
 void reset_total_nodes() { node_base = slot_node_sum(); }
 
 bool open_shared_area() {

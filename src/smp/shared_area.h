@@ -46,11 +46,14 @@ static_assert(sizeof(PositionSnapshot) == 18224, "position snapshots are 18224 b
 //     line 0     busy, ready and open_mask (the split points of this slot
 //                that are open): what every scanner reads of the slot
 //     line 1     signals: set by others, read by this process at every hook
-//     line 2     nodes: this process's flushed node count, never reset
+//     line 2     nodes: this process's flushed node count, never reset, and
+//                reached: the iteration number << 8 | the deepest ply it
+//                reached in that iteration (a helper's; the main process
+//                keeps its own)
 //     line 3     heartbeat: advanced by an idle child at every scan pass
 //     then       split_points[128]
 //   SharedArea: hash_entries, process_count; the idle line (work_epoch,
-//   sleepers); slots[16]; stats[16].
+//   sleepers, iteration); slots[16]; stats[16].
 struct alignas(64) SplitPoint {
     int32_t active;
     int32_t move_count;
@@ -85,6 +88,7 @@ struct alignas(64) ProcessSlot {
     uint64_t open_mask[2]; // bit k: split point k is open (written by the owner only)
     alignas(64) int32_t signals;
     alignas(64) uint64_t nodes;
+    uint32_t reached;
     alignas(64) uint32_t heartbeat;
     alignas(64) SplitPoint split_points[128];
 };
@@ -101,6 +105,7 @@ struct SharedArea {
     // when sleepers (one bit per sleeping child) says someone sleeps.
     alignas(64) int32_t work_epoch;
     uint32_t sleepers;
+    uint32_t iteration;   // advanced by the main process at every iteration, for the helpers' seldepth
     alignas(64) ProcessSlot slots[16];
     SmpStats stats[16];   // written only by a build with the account compiled in
 };
@@ -147,6 +152,14 @@ inline void shared_add_nodes(uint64_t n) {
 }
 uint64_t total_node_count();
 void reset_total_nodes();
+
+// Selective depth over the processes. The main process starts each
+// iteration's count; a helper publishes its deepest ply of the current
+// iteration from its node hooks; the main process reads the deepest ply any
+// process has reached in it.
+void begin_seldepth_iteration();
+void publish_deepest_ply();
+int iteration_seldepth();
 void set_busy(ProcessSlot& slot, int v);   // wakes idle children when the main process starts a search
 inline int is_busy(const ProcessSlot& slot) { return __atomic_load_n(&slot.busy, __ATOMIC_ACQUIRE); }
 inline void send_signal(ProcessSlot& slot, int32_t signal) {

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,14 @@ Move play(const char* text) {
     const Move m = text_to_move(text);
     make_move_any(m);
     return m;
+}
+
+// Plays the moves as a search would and takes them back.
+void play_and_take_back(const std::string& moves) {
+    std::vector<Move> made;
+    std::istringstream in(moves);
+    for (std::string t; in >> t;) made.push_back(play(t.c_str()));
+    for (auto m = made.rbegin(); m != made.rend(); ++m) unmake_move_any(*m);
 }
 
 std::string pv_string() {
@@ -146,23 +155,23 @@ TEST(PrintInfo, BoundWordsAndFields) {
     fresh_game(START);
     root_best_move = text_to_move("e2e4");
     verbose = 1;
-    // The walk evaluates record 1, which would count as seldepth next time.
+    // Nothing searched in this iteration: no seldepth (the walk along the
+    // line does not count as one).
+    begin_seldepth_iteration();
     const auto lines = capture_lines([] {
         const int scores[] = {100, 0, 50, MATE - 3};
-        for (int s : scores) {
-            ply_stack[1].white_attacks = 0;
-            print_info(7, 0, 100, s);
-        }
+        for (int s : scores) print_info(7, 0, 100, s);
     });
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_TRUE(starts_with(lines[0], "info depth 7 seldepth 0 score cp 100 lowerbound nodes ")) << lines[0];
-    EXPECT_TRUE(starts_with(lines[1], "info depth 7 seldepth 0 score cp 0 upperbound nodes ")) << lines[1];
-    EXPECT_TRUE(starts_with(lines[2], "info depth 7 seldepth 0 score cp 50 nodes ")) << lines[2];
-    EXPECT_TRUE(starts_with(lines[3], "info depth 7 seldepth 0 score mate 2 lowerbound nodes ")) << lines[3];
+    EXPECT_TRUE(starts_with(lines[0], "info depth 7 score cp 100 lowerbound nodes ")) << lines[0];
+    EXPECT_TRUE(starts_with(lines[1], "info depth 7 score cp 0 upperbound nodes ")) << lines[1];
+    EXPECT_TRUE(starts_with(lines[2], "info depth 7 score cp 50 nodes ")) << lines[2];
+    EXPECT_TRUE(starts_with(lines[3], "info depth 7 score mate 2 lowerbound nodes ")) << lines[3];
     for (const auto& l : lines) {
-        // time comes after nps and before the pv, which stays last.
+        // hashfull and time come after nps and before the pv, which stays last.
         ASSERT_NE(l.find(" nps "), std::string::npos) << l;
-        EXPECT_LT(l.find(" nps "), l.find(" time ")) << l;
+        EXPECT_LT(l.find(" nps "), l.find(" hashfull ")) << l;
+        EXPECT_LT(l.find(" hashfull "), l.find(" time ")) << l;
         EXPECT_LT(l.find(" time "), l.find(" pv ")) << l;
     }
     for (const auto& l : lines) EXPECT_EQ(l.substr(l.size() - 8), " pv e2e4");
@@ -172,14 +181,31 @@ TEST(PrintInfo, BoundWordsAndFields) {
     verbose = 1;
 }
 
-TEST(PrintInfo, SeldepthCountsEvaluatedRecords) {
+TEST(PrintInfo, SeldepthIsTheDeepestPlyOfTheIterationOverAllProcesses) {
     fresh_game(START);
     root_best_move = text_to_move("e2e4");
-    for (int r = 1; r <= 5; ++r) ply_stack[r].white_attacks = 1;
-    const auto lines = capture_lines([] { print_info(3, -MATE, MATE, 10); });
-    ASSERT_EQ(lines.size(), 1u);
-    // The walk itself fills record 1, which is counted before the walk.
-    EXPECT_TRUE(starts_with(lines[0], "info depth 3 seldepth 5 score cp 10 nodes ")) << lines[0];
+    const auto seldepth = [] {
+        const auto lines = capture_lines([] { print_info(3, -MATE, MATE, 10); });
+        const size_t at = lines.at(0).find(" seldepth ");
+        return at == std::string::npos ? -1 : std::atoi(lines[0].c_str() + at + 10);
+    };
+    begin_seldepth_iteration();
+    play_and_take_back("e2e4 e7e5 g1f3");
+    EXPECT_EQ(seldepth(), 3) << "a line three plies deep";
+    play_and_take_back("d2d4");
+    EXPECT_EQ(seldepth(), 3) << "the deepest, not the last";
+
+    // A helper's deepest ply of this iteration counts; one of an earlier
+    // iteration does not.
+    const uint32_t it = shared_area->iteration;
+    shared_area->slots[2].reached = (it << 8) | 9;
+    shared_area->slots[3].reached = ((it - 1) << 8) | 20;
+    EXPECT_EQ(seldepth(), 9);
+
+    begin_seldepth_iteration();
+    EXPECT_EQ(seldepth(), -1) << "a new iteration that has searched nothing yet";
+    shared_area->slots[2].reached = 0;
+    shared_area->slots[3].reached = 0;
 }
 
 // The report of a search that left root_best_move and root_best_score, as

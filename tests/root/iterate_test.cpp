@@ -76,9 +76,10 @@ TEST(Iterate, PvHashInstantMoveWhenTheEffortIsThere) {
     previous_search(20, 12, 0, 1000);
     auto lines = go("go wtime 60000 btime 60000");
     EXPECT_EQ(count_prefix(lines, "info depth "), 2) << "the entry's line and the final line";
-    EXPECT_TRUE(starts_with(lines[0], "info depth 10 seldepth 0 score cp 30 nodes ")) << lines[0];
+    // A stored answer: no ply was searched, so no seldepth.
+    EXPECT_TRUE(starts_with(lines[0], "info depth 10 score cp 30 nodes ")) << lines[0];
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_TRUE(starts_with(lines[1], "info depth 10 seldepth ")) << lines[1];
+    EXPECT_TRUE(starts_with(lines[1], "info depth 10 score ")) << lines[1];
     EXPECT_NE(lines[1].find(" score cp 30 nodes "), std::string::npos) << lines[1];
     EXPECT_TRUE(ends_with(lines[1], " pv e2e4")) << lines[1];
     EXPECT_EQ(lines.back(), "bestmove e2e4");
@@ -97,7 +98,7 @@ TEST(Iterate, PvHashEntrySearchedOnWhenShortOfEffort) {
     previous_search(16, 12, 0, 1000);
     auto lines = go("go wtime 60000 btime 60000 depth 10");
     // The entry still seeds the score and the start depth (16 + 2).
-    EXPECT_TRUE(starts_with(lines[0], "info depth 8 seldepth 0 score cp 30 nodes ")) << lines[0];
+    EXPECT_TRUE(starts_with(lines[0], "info depth 8 score cp 30 nodes ")) << lines[0];
     std::vector<std::string> iterations;
     for (const auto& l : lines)
         if (starts_with(l, "info depth ") && l.find(' ', 11) == std::string::npos) iterations.push_back(l);

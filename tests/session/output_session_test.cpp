@@ -21,7 +21,7 @@ TEST(OutputSession, MultiPvLines) {
     for (const auto& l : *lines) {
         if (!begins(l, "info multipv ")) continue;
         ASSERT_TRUE(matches_words(l, {"info", "multipv", "#", "depth", "#", "score", "cp|mate", "#", "nodes", "#",
-                                      "nps", "#", "time", "#", "pv", "moves"}))
+                                      "nps", "#", "hashfull", "#", "time", "#", "pv", "moves"}))
             << l;
         const auto w = split(l);
         const int line_number = std::stoi(w[2]);
@@ -52,7 +52,7 @@ TEST(OutputSession, PrincipalVariationLinesAndMateInTwo) {
     for (const auto& l : *lines) {
         if (!begins(l, "info depth ") || l.find(" pv ") == std::string::npos) continue;
         ASSERT_TRUE(matches_words(l, {"info", "depth", "#", "seldepth", "#", "score", "cp|mate", "#", "?lowerbound",
-                                      "?upperbound", "nodes", "#", "nps", "#", "time", "#", "pv", "moves"}))
+                                      "?upperbound", "nodes", "#", "nps", "#", "hashfull", "#", "time", "#", "pv", "moves"}))
             << l;
         EXPECT_GE(std::stoi(split(l)[2]), 7) << "on a pipe the lines start at depth 7";
         last_pv_line = l;

@@ -66,7 +66,7 @@ TEST(ReportSession, FinalLineQuotesTheMovePlayed) {
             ASSERT_GE(lines.size(), 2u) << c.setup;
             const std::string& final_line = lines[lines.size() - 2];
             ASSERT_TRUE(matches_words(final_line, {"info", "depth", "#", "seldepth", "#", "score", "cp|mate", "#",
-                                                   "?lowerbound", "nodes", "#", "nps", "#", "time", "#", "pv", "moves"}))
+                                                   "?lowerbound", "nodes", "#", "nps", "#", "hashfull", "#", "time", "#", "pv", "moves"}))
                 << final_line;
             const std::string pv = pv_of(final_line);
             EXPECT_TRUE(begins(lines.back(), "bestmove " + pv.substr(0, 4))) << final_line << " / " << lines.back();
