@@ -19,6 +19,7 @@
 #include "root/root_search.h"
 #include "root/time_control.h"
 #include "search/tt.h"
+#include "smp/children.h"
 #include "smp/hash_tables.h"
 #include "smp/shared_area.h"
 
@@ -105,6 +106,7 @@ void epd_test() {
     }
     file.head = file.tail = 0;
     check_hash_tables();
+    launch_children();
     hash_tables_written = true;
     file.ended = false;
 

@@ -113,6 +113,7 @@ void go_command() {
     report_best_move();
     check_hash_tables();
     await_children();
+    launch_children();
     max_depth = NO_DEPTH;
     infinite = 1;
     movetime_mode = 0;

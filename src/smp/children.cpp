@@ -86,6 +86,13 @@ pthread_cond_t starter_wake = PTHREAD_COND_INITIALIZER;
 bool starter_running;
 bool starting;   // a start asked for and not yet done (under starter_lock)
 
+// Children are first started by the first search rather than at start-up:
+// a GUI sets Threads after "uci", and starting every processor's child only
+// to end it again costs far more processor time than the engine's own
+// start. Once started, a restart starts them again at once.
+bool children_wanted;
+bool started_once;
+
 void* starter_main(void*) {
     pthread_mutex_lock(&starter_lock);
     for (;;) {
@@ -102,7 +109,14 @@ void* starter_main(void*) {
 
 void start_children() {
     await_children();
-    if (process_count < 2) return;
+    children_wanted = process_count >= 2;
+    if (started_once) launch_children();
+}
+
+void launch_children() {
+    if (!children_wanted) return;
+    children_wanted = false;
+    started_once = true;
     if (!starter_running) starter_running = pthread_create(&starter, nullptr, starter_main, nullptr) == 0;
     if (!starter_running) {
         spawn_children();
@@ -123,6 +137,7 @@ void await_children() {
 
 void stop_children() {
     await_children();
+    children_wanted = false;
     for (int i = 1; i < MAX_PROCESSES; ++i)
         if (child_pids[i]) kill_child(child_pids[i]);
     for (int i = 1; i < MAX_PROCESSES; ++i)

@@ -4,10 +4,13 @@
 
 #include "smp/shared_area.h"
 
-// Starts children 1 .. process_count - 1, in the background; a child that
-// cannot be started is reported ("Error <n>") and the engine runs with one
-// process fewer. await_children returns once they are all started.
+// Asks for children 1 .. process_count - 1. Before the first search they
+// start only when launch_children is called (by the first go); after it,
+// at once. They start in the background; a child that cannot be started is
+// reported ("Error <n>") and the engine runs with one process fewer.
+// await_children returns once they are all started.
 void start_children();
+void launch_children();
 void await_children();
 
 // Ends every child (SIGKILL) and reaps it; their slots become unmarked.

@@ -60,10 +60,30 @@ std::vector<int> children_once(int pid, size_t expected) {
     return found;
 }
 
+// Sets Threads and makes sure the children have been started: the first
+// search starts them, later restarts at once.
 void set_threads(EngineProcess& e, int n) {
     e.send("setoption name Threads value " + std::to_string(n));
     e.send("isready");
     ASSERT_TRUE(e.read_until("readyok", 10000)) << n;
+    e.send("go depth 1");
+    ASSERT_TRUE(e.read_until("bestmove", 10000)) << n;
+}
+
+// A GUI sets Threads after "uci": no child is started for the default
+// before the first search needs them.
+TEST(SmpSession, HelpersStartWithTheFirstSearch) {
+    EngineProcess e;
+    handshake(e);
+    e.send("setoption name Threads value 3");
+    e.send("isready");
+    ASSERT_TRUE(e.read_until("readyok", 10000));
+    usleep(300000);
+    EXPECT_TRUE(children_of(e.pid()).empty()) << "no child before the first search";
+    e.send("position startpos");
+    e.send("go depth 1");
+    ASSERT_TRUE(e.read_until("bestmove", 10000));
+    EXPECT_EQ(children_once(e.pid(), 2).size(), 2u);
 }
 
 TEST(SmpSession, ThreadsRunThatManyProcesses) {
