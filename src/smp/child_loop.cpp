@@ -29,6 +29,11 @@ constexpr int WORKLESS_WAIT_MS = 250;
 // output pipe): its helpers take no new work and go quiet with it.
 constexpr uint64_t MAIN_STALL_MS = 20;
 
+// A scan pass takes well under a microsecond: the clock, for the two rules
+// above, is read once every CLOCK_PASSES passes.
+constexpr unsigned CLOCK_PASSES = 64;
+unsigned scan_passes;
+
 // Per lower process, its heartbeat at this child's last scan pass.
 uint32_t seen_heartbeats[MAX_PROCESSES];
 // Since when the scans found nothing to join; 0 while they do.
@@ -184,16 +189,19 @@ void child_loop(int in_search) {
     const uint64_t scan_since = stat_clock();
     for (;;) {
         const SplitChoice c = choose_split_point(*shared_area, process_index, seen_heartbeats);
+        const bool look_at_clock = ++scan_passes % CLOCK_PASSES == 0;
         if (c.slot < 0) {
             stat_time(T_SCAN, scan_since);
-            const uint64_t now = tick_ms();
-            if (!workless_since)
-                workless_since = now;
-            else if (now - workless_since >= WORKLESS_AFTER_MS)
-                sleep_for_work(false);
+            if (look_at_clock) {
+                const uint64_t now = tick_ms();
+                if (!workless_since)
+                    workless_since = now;
+                else if (now - workless_since >= WORKLESS_AFTER_MS)
+                    sleep_for_work(false);
+            }
             return;
         }
-        if (main_stalled(main_slot, tick_ms())) {
+        if (look_at_clock && main_stalled(main_slot, tick_ms())) {
             sleep_for_work(true);
             return;
         }
