@@ -2,6 +2,10 @@
 // taking turns run after run so that a slow spell of the machine hits them
 // alike. For each engine, the median, lowest and highest of:
 //   start    exec to "readyok" after "uci" and "isready" on a pipe
+//   cpu      processor time of the whole process tree for "uci", "isready"
+//            and "quit": the engine is run by bash, which reaps it and
+//            reports its children's rusage (the engine's own reaped
+//            children included) with "times"
 //   hash     "setoption name Hash value 1024" + "isready" to "readyok"
 //   newgame  "ucinewgame" + "isready" to "readyok" with the 1024 MB table in
 //            use (after a one-second search)
@@ -9,6 +13,7 @@
 //
 //   node bench/startup.mjs [--runs 15] ENGINE [ENGINE...]
 
+import { spawn } from 'node:child_process';
 import { performance } from 'node:perf_hooks';
 import { UciProcess, median } from './uci_process.mjs';
 
@@ -41,6 +46,25 @@ async function measureStart(cmd) {
   return ms;
 }
 
+// Milliseconds of user plus system time of the engine and everything it
+// started, from bash's "times" (its second line: the children's).
+function measureCpu(cmd) {
+  return new Promise((resolve, reject) => {
+    const p = spawn('bash', ['-c', '"$0"; times >&2', cmd], { stdio: ['pipe', 'ignore', 'pipe'] });
+    let err = '';
+    p.stderr.on('data', d => { err += d.toString(); });
+    p.on('error', reject);
+    p.on('close', () => {
+      const lines = err.trim().split('\n');
+      const m = /(\d+)m([\d.]+)s\s+(\d+)m([\d.]+)s/.exec(lines[lines.length - 1] || '');
+      if (!m) return reject(new Error(`no times from bash for ${cmd}: ${err}`));
+      resolve((Number(m[1]) * 60 + Number(m[2]) + Number(m[3]) * 60 + Number(m[4])) * 1000);
+    });
+    p.stdin.on('error', () => {});
+    p.stdin.end('uci\nisready\nquit\n');
+  });
+}
+
 async function measureHash(cmd) {
   const e = new UciProcess([cmd]);
   await timed(e, ['uci', 'isready'], 'readyok');
@@ -52,13 +76,14 @@ async function measureHash(cmd) {
 }
 
 // By argument position, so that an engine given twice is measured twice.
-const results = args.map(() => ({ start: [], hash: [], newgame: [] }));
+const results = args.map(() => ({ start: [], cpu: [], hash: [], newgame: [] }));
 const indices = args.map((_, i) => i);
 for (let r = 0; r < runs; ++r) {
   const order = r % 2 ? [...indices].reverse() : indices;
   for (const i of order) {
     const res = results[i];
     res.start.push(await measureStart(args[i]));
+    res.cpu.push(await measureCpu(args[i]));
     const h = await measureHash(args[i]);
     res.hash.push(h.hash);
     res.newgame.push(h.newgame);
@@ -67,5 +92,6 @@ for (let r = 0; r < runs; ++r) {
 args.forEach((cmd, i) => {
   const res = results[i];
   const fmt = xs => `${median(xs).toFixed(1)} ms (${Math.min(...xs).toFixed(1)}-${Math.max(...xs).toFixed(1)})`;
-  console.log(`${cmd}: start ${fmt(res.start)}, hash ${fmt(res.hash)}, newgame ${fmt(res.newgame)}, ${runs} runs`);
+  console.log(`${cmd}: start ${fmt(res.start)}, cpu ${fmt(res.cpu)}, hash ${fmt(res.hash)}, ` +
+    `newgame ${fmt(res.newgame)}, ${runs} runs`);
 });
