@@ -50,7 +50,7 @@ const MAX_MULTIPV = 64;
 const DEFERRED_STORE_BYTES = 4 * 65536;
 
 // The info line that comes right before a bestmove other than "(none)".
-const FINAL = /^info depth \d+ seldepth \d+( score (cp|mate) -?\d+( lowerbound)?)? nodes \d+ nps \d+ time \d+ pv (\S+(?: \S+)*)$/;
+const FINAL = /^info depth \d+(?: seldepth \d+)?( score (cp|mate) -?\d+( lowerbound)?)? nodes \d+ nps \d+(?: hashfull \d+)? time \d+ pv (\S+(?: \S+)*)$/;
 const DEFERRED = /^info string (Hash (\d+) MB|Threads (\d+)) takes effect when this search has ended$/;
 const DROPPED = 'info string too many commands while busy; one was dropped';
 const NOTES = {

@@ -303,8 +303,11 @@ export function generateStream(seed, stream, opts = {}) {
   const startThreads = rng.pick(threads);
   send(`setoption name Threads value ${startThreads}`, 0);
   send('isready', rng.range(0, 50));
-  // Threads N runs N - 1 helper processes beside the engine.
-  steps.push({ probe: 'helpers', readyok: 1, helpers: Math.max(1, Math.min(16, startThreads)) - 1, wait: 0 });
+  // Threads N runs N - 1 helper processes beside the engine once it has
+  // searched: the first search starts them.
+  send('go depth 1', 0);
+  send('isready', rng.range(0, 50));
+  steps.push({ probe: 'helpers', readyok: 2, helpers: Math.max(1, Math.min(16, startThreads)) - 1, wait: 0 });
   const actions = rng.range(20, 70);
   for (let i = 0; i < actions; ++i) {
     const r = rng.next();
