@@ -271,14 +271,19 @@ protected:
         return sp;
     }
 
+    // In a forked process: take the part of child process 1.
+    static void become_helper() {
+        is_main = 0;
+        is_child = 1;
+        process_index = 1;
+        shared_area->slots[1].ready = 1;
+    }
+
     // Forks the helper (process 1), which runs one turn of its idle loop.
     pid_t start_helper() {
         const pid_t pid = fork();
         if (pid == 0) {
-            is_main = 0;
-            is_child = 1;
-            process_index = 1;
-            shared_area->slots[1].ready = 1;
+            become_helper();
             child_loop(0);
             _exit(0);
         }
@@ -359,10 +364,7 @@ protected:
     pid_t start_busy_helper(const SplitMove& entry) {
         const pid_t pid = fork();
         if (pid == 0) {
-            is_main = 0;
-            is_child = 1;
-            process_index = 1;
-            shared_area->slots[1].ready = 1;
+            become_helper();
             for (const long long until = now_ms() + 10000; now_ms() < until;) {
                 if (relaxed(entry.done) || (relaxed(entry.claimed) && relaxed(entry.claimer) != 1)) break;
                 child_loop(0);
