@@ -17,9 +17,9 @@
 #include "platform/process.h"
 #include "search/tt.h"
 #include "smp/children.h"
-#include "smp/smp_stats.h"
 #include "smp/hash_tables.h"
 #include "smp/shared_area.h"
+#include "smp/smp_stats.h"
 #include "smp/split_point.h"
 
 namespace {

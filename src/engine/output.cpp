@@ -270,8 +270,7 @@ void compose_best_move() {
     std::snprintf(owed_report, sizeof owed_report,
                   "info depth %d%s%s nodes %lld nps %lld hashfull %d time %lld pv %s\nbestmove %s%s\n", finished_depth,
                   seldepth, score, (long long)total_node_count(), nodes_per_second(), hashfull_permille(), elapsed_ms(),
-                  line,
-                  best_text, ponder_text);
+                  line, best_text, ponder_text);
 }
 
 // Prints the composed report when a go still owes it, and charges that go's

@@ -4,3 +4,4 @@
 #include <cstdint>
 
 uint64_t tick_ms();
+uint64_t tick_ns();

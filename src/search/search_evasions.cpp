@@ -36,7 +36,7 @@ int search_zw_evasions(int beta, int depth, SearchFlags flags) {
     int low_bound = -MATE;   // L: a lower bound not far too shallow
     int low_depth = -1;
     if (TtEntry* te = tt_probe(current->key)) {
-        if (te->generation != tt_generation) te->generation = tt_generation;
+        refresh_generation(te);
         const TtEntry e = tt_read(te);
         if (e.upper_depth != 0 && e.upper_score < beta && e.upper_depth >= depth) return e.upper_score;
         if (e.move) {

@@ -41,7 +41,7 @@ int search_pv(int alpha, int beta, int depth, SearchFlags flags) {
     // 3. PV hash: copied into the main table, so that zero-window searches
     // see it too, and with the PV Hash option an answer of its own.
     if (PvEntry* pe = pv_probe(current->key)) {
-        if (pe->generation != tt_generation) pe->generation = tt_generation;
+        refresh_generation(pe);
         const PvEntry e = pv_read(pe);
         tt_store_lower(e.move, e.score, e.depth);
         tt_store_upper(e.score, e.depth);
@@ -59,7 +59,7 @@ int search_pv(int alpha, int beta, int depth, SearchFlags flags) {
 
     // 4. Main hash: a deeper lower bound's move; a PV node never returns here.
     if (TtEntry* te = tt_probe(current->key)) {
-        if (te->generation != tt_generation) te->generation = tt_generation;
+        refresh_generation(te);
         const TtEntry e = tt_read(te);
         if (e.move && e.lower_depth > hash_depth) {
             hash_move = e.move;

@@ -56,7 +56,7 @@ int search_zw(int beta, int depth, SearchFlags flags) {
 
     // 3. Main hash probe: bounds deep enough end the node at once.
     if (TtEntry* te = tt_probe(current->key)) {
-        if (te->generation != tt_generation) te->generation = tt_generation;
+        refresh_generation(te);
         const TtEntry e = tt_read(te);
         if (e.upper_depth != 0) {
             high_score = e.upper_score;

@@ -49,6 +49,13 @@ inline TtEntry* tt_bucket(uint64_t key) { return hash_base + ((key >> 32) & uint
 inline PvEntry* pv_bucket(uint64_t key) { return pv_base + ((key >> 32) & PV_HASH_MASK); }
 inline uint32_t tt_lock(uint64_t key) { return uint32_t(key); }
 
+// A probe hit marks its entry as used by this search; written only when it
+// changes, since every process shares the line.
+template <typename Entry>
+inline void refresh_generation(Entry* e) {
+    if (e->generation != tt_generation) e->generation = tt_generation;
+}
+
 // First entry of the bucket whose lock matches, or null.
 inline TtEntry* tt_probe(uint64_t key) {
     TtEntry* e = tt_bucket(key);

@@ -1,7 +1,6 @@
 #include "smp/children.h"
 
 #include <cstdio>
-#include <ctime>
 #include <pthread.h>
 
 #include "engine/process_state.h"
@@ -46,13 +45,7 @@ void release_dead_child(int index) {
         for (SplitPoint& sp : slot.split_points)
             if (relaxed(sp.lock_word) == index + 1 || (relaxed(sp.lock_waiters) & (1u << index)))
                 sp_release_dead_holder(sp, index + 1);
-    ProcessSlot& own = shared_area->slots[index];
-    for (SplitPoint& sp : own.split_points) {
-        if (!relaxed(sp.active) || relaxed(sp.finished)) continue;
-        sp_lock(sp);
-        close_split_point(own, sp);
-        sp_unlock(sp);
-    }
+    close_split_points(shared_area->slots[index], 0);
 }
 
 void forget_child(int index) {

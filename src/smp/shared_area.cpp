@@ -19,6 +19,8 @@ namespace {
 SharedMapping area_mapping;
 uint64_t node_base;   // the slots' sum when the search started
 
+uint32_t published_iteration;   // a helper's: the iteration its deepest ply counts for
+
 uint64_t slot_node_sum() {
     uint64_t sum = 0;
     for (const ProcessSlot& slot : shared_area->slots) sum += __atomic_load_n(&slot.nodes, __ATOMIC_RELAXED);
@@ -28,12 +30,7 @@ uint64_t slot_node_sum() {
 }  // namespace
 
 uint64_t total_node_count() { return slot_node_sum() - node_base; }
-
-namespace {
-
-uint32_t published_iteration;   // a helper's: the iteration its deepest ply counts for
-
-}  // namespace
+void reset_total_nodes() { node_base = slot_node_sum(); }
 
 void begin_seldepth_iteration() {
     reset_deepest_ply();
@@ -60,7 +57,6 @@ int iteration_seldepth() {
     }
     return deepest;
 }
-void reset_total_nodes() { node_base = slot_node_sum(); }
 
 bool open_shared_area() {
     if (shared_area) return true;
@@ -127,11 +123,12 @@ void restore_position(const PositionSnapshot* src, int ply) {
     assert(incremental_state_ok());
 }
 
-void stop_split_points(int first) {
-    ProcessSlot& slot = own_slot();
+void stop_split_points(int first) { close_split_points(own_slot(), first); }
+
+void close_split_points(ProcessSlot& slot, int first) {
     for (int k = first; k < 128; ++k) {
         SplitPoint& sp = slot.split_points[k];
-        // Closed ones need no lock: only this process opens them.
+        // Closed ones need no lock: only the slot's owner opens them.
         if (!relaxed(sp.active) && relaxed(sp.finished)) continue;
         sp_lock(sp);
         close_split_point(slot, sp);

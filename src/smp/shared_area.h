@@ -137,6 +137,8 @@ void restore_position(const PositionSnapshot* src, int ply);
 // Closes this process's split points first..127, stopping the other
 // processes that still search one of their moves.
 void stop_split_points(int first);
+// The same for any slot: the main process closes a dead child's.
+void close_split_points(ProcessSlot& slot, int first);
 
 // Signal check from the node hooks (in_search 1), or one turn of the idle
 // loop of a child process (in_search 0).

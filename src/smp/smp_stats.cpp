@@ -2,15 +2,11 @@
 
 #ifdef VARN_SMP_STATS
 #include <cstdio>
-#include <ctime>
 
+#include "platform/clock.h"
 #include "smp/shared_area.h"
 
-uint64_t stat_clock() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return uint64_t(ts.tv_sec) * 1000000000ull + uint64_t(ts.tv_nsec);
-}
+uint64_t stat_clock() { return tick_ns(); }
 
 SmpStats& own_stats() { return shared_area->stats[process_index]; }
 
