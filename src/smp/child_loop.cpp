@@ -157,8 +157,10 @@ void sleep_for_work(bool stalled) {
     const uint32_t bit = 1u << process_index;
     __atomic_fetch_or(&shared_area->sleepers, bit, __ATOMIC_SEQ_CST);
     const int32_t epoch = __atomic_load_n(&shared_area->work_epoch, __ATOMIC_SEQ_CST);
+    const uint64_t since = stat_clock();
     if ((stalled || choose_split_point(*shared_area, process_index).slot < 0) && is_busy(shared_area->slots[0]))
         futex_wait_shared(&shared_area->work_epoch, epoch, WORKLESS_WAIT_MS);
+    stat_time(T_IDLE_SLEEP, since);
     __atomic_fetch_and(&shared_area->sleepers, ~bit, __ATOMIC_RELAXED);
     workless_since = 0;
 }

@@ -41,8 +41,8 @@ void stat_job(uint64_t job_nodes, uint64_t since) {
 void print_smp_stats() {
     if (!shared_area) return;
     fprintf(stderr, "smp account since the last restart (times in ms)\n");
-    fprintf(stderr, "%4s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n", "proc", "search", "joined", "scan",
-            "lockwait", "restore", "opened", "joined", "aborted", "discarded", "takenback", "recalled", "sleeps");
+    fprintf(stderr, "%4s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n", "proc", "search", "joined", "scan",
+            "lockwait", "restore", "idlesleep", "opened", "joined", "aborted", "discarded", "takenback", "recalled", "sleeps", "knodes");
     for (int p = 0; p < MAX_PROCESSES; ++p) {
         const SmpStats& s = shared_area->stats[p];
         bool any = false;
@@ -52,6 +52,7 @@ void print_smp_stats() {
         fprintf(stderr, "%4d", p);
         for (uint64_t v : s.ns) fprintf(stderr, " %9.1f", double(v) / 1e6);
         for (uint64_t v : s.count) fprintf(stderr, " %9llu", (unsigned long long)v);
+        fprintf(stderr, " %9llu", (unsigned long long)(relaxed(shared_area->slots[p].nodes) / 1000));
         fprintf(stderr, "\n");
     }
     print_histogram("nodes", &SmpStats::job_nodes);

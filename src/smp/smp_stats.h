@@ -10,7 +10,7 @@
 
 #include "engine/process_state.h"
 
-enum StatTime { T_SEARCH, T_JOINED, T_SCAN, T_LOCK_WAIT, T_RESTORE, STAT_TIMES };
+enum StatTime { T_SEARCH, T_JOINED, T_SCAN, T_LOCK_WAIT, T_RESTORE, T_IDLE_SLEEP, STAT_TIMES };
 enum StatCount {
     C_OPENED,      // split points activated with moves listed
     C_JOINED,      // jobs taken by this process
