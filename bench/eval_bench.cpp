@@ -9,10 +9,10 @@
 #include "board/board.h"
 #include "board/fen.h"
 #include "board/tables.h"
-#include "engine/process_state.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
 #include "platform/cpu.h"
+#include "platform/process_state.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "board/make_move.h"
 #include "engine/position_command.h"
 #include "engine/uci.h"
-#include "root/time_control.h"
 #include "eval/evaluate.h"
 #include "movegen/legal_moves.h"
 #include "platform/output.h"
+#include "root/time_control.h"
 
 namespace {
 

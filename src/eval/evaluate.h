@@ -3,7 +3,7 @@
 #pragma once
 
 #include "board/types.h"
-#include "engine/process_state.h"
+#include "platform/process_state.h"
 
 // Largest recent evaluation gain of each quiet move, by moving piece code and
 // from << 6 | to.

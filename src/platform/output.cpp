@@ -7,7 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "engine/process_state.h"
+#include "platform/process_state.h"
 
 void write_output(const char* text, unsigned long len) {
     while (len > 0) {

@@ -6,11 +6,11 @@
 #include <csetjmp>
 
 #include "engine/output.h"
-#include "engine/process_state.h"
 #include "engine/uci.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/output.h"
+#include "platform/process_state.h"
 #include "root/iterate.h"
 #include "root/root_constants.h"
 #include "smp/children.h"

@@ -1,7 +1,7 @@
 // The node hooks: the bridge from the node searches to the shared node
 // count, this process's signals and the input poll.
 #include "board/board.h"
-#include "engine/process_state.h"
+#include "platform/process_state.h"
 #include "root/time_control.h"
 #include "search/search.h"
 #include "search/search_constants.h"

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <pthread.h>
 
-#include "engine/process_state.h"
 #include "platform/clock.h"
 #include "platform/output.h"
 #include "platform/process.h"
+#include "platform/process_state.h"
 #include "smp/hash_tables.h"
 #include "smp/shared_area.h"
 #include "smp/split_point.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <pthread.h>
 
-#include "engine/process_state.h"
 #include "platform/output.h"
+#include "platform/process_state.h"
 #include "platform/shared_memory.h"
 #include "search/tt.h"
 #include "smp/children.h"

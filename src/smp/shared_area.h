@@ -6,7 +6,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include "board/types.h"
-#include "engine/process_state.h"
+#include "platform/process_state.h"
 #include "smp/smp_stats.h"
 
 struct SplitMove {

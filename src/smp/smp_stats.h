@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "engine/process_state.h"
+#include "platform/process_state.h"
 
 enum StatTime { T_SEARCH, T_JOINED, T_SCAN, T_LOCK_WAIT, T_RESTORE, T_IDLE_SLEEP, STAT_TIMES };
 enum StatCount {

@@ -13,9 +13,9 @@
 
 #include "board/board.h"
 #include "board/tables.h"
-#include "engine/process_state.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
+#include "platform/process_state.h"
 #include "support/engine_fixture.h"
 
 // What the evaluation leaves in the current record (and its pawn entry).

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "board/board.h"
-#include "engine/process_state.h"
 #include "eval/mirror_check.h"
+#include "platform/process_state.h"
 #include "support/engine_fixture.h"
 
 namespace {

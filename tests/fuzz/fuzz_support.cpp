@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include "board/tables.h"
-#include "engine/process_state.h"
 #include "engine/uci.h"
 #include "platform/cpu.h"
+#include "platform/process_state.h"
 #include "root/time_control.h"
 #include "search/tt.h"
 #include "smp/hash_tables.h"

@@ -9,14 +9,14 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/process_state.h"
 #include "engine/text.h"
 #include "engine/uci.h"
 #include "fuzz_support.h"
+#include "platform/process_state.h"
 #include "root/time_control.h"
 #include "search/tt.h"
-#include "smp/hash_tables.h"
 #include "smp/children.h"
+#include "smp/hash_tables.h"
 #include "smp/shared_area.h"
 
 namespace {

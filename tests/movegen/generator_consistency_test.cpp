@@ -12,9 +12,9 @@
 #include "board/tables.h"
 #include "eval/evaluate.h"
 #include "movegen/generators.h"
+#include "reference_moves.h"
 #include "search/conventions.h"
 #include "support/engine_fixture.h"
-#include "reference_moves.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/uci.h"
-#include "root/iterate.h"
-#include "root/time_control.h"
 #include "platform/clock.h"
+#include "root/iterate.h"
 #include "root/root_test_support.h"
+#include "root/time_control.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include "board/fen.h"
 #include "board/tables.h"
-#include "engine/process_state.h"
 #include "eval/evaluate.h"
 #include "movegen/history.h"
-#include "root/time_control.h"
 #include "platform/cpu.h"
+#include "platform/process_state.h"
+#include "root/time_control.h"
 #include "search/tt.h"
 #include "smp/hash_tables.h"
 

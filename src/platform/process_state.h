@@ -1,4 +1,5 @@
-// Process-wide identity and start-up settings.
+// Process-wide identity and start-up settings: which engine process this
+// is, how many there are, and how it ends. Every folder reads it.
 #pragma once
 
 #include <csetjmp>

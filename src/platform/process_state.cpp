@@ -1,4 +1,4 @@
-#include "engine/process_state.h"
+#include "platform/process_state.h"
 
 int has_popcnt;
 int is_main = 1;
