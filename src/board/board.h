@@ -38,3 +38,11 @@ inline Color side_to_move() { return Color(current->turn); }
 inline Bitboard occupancy() { return pos.bb[0] | pos.bb[1]; }
 inline Square king_square(Color c) { return lsb(pos.bb[KING + c]); }
 inline Bitboard bishops(Color c) { return pos.bb[BISHOP_LIGHT + c] | pos.bb[BISHOP_DARK + c]; }
+
+// The side to move is in check when its king stands in the opponent's
+// attack set of the evaluated record.
+template <Color Us>
+inline bool in_check() {
+    const Bitboard enemy = Us == White ? current->black_attacks : current->white_attacks;
+    return (enemy & pos.bb[KING + Us]) != 0;
+}

@@ -9,7 +9,6 @@
 #include "board/tables.h"
 #include "eval/evaluate.h"
 #include "movegen/generators.h"
-#include "search/conventions.h"
 
 constexpr int MAX_LEGAL_MOVES = 256;
 

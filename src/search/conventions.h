@@ -1,5 +1,5 @@
-// What the node searches share: scores, depth units, the flags word, the
-// draw entry tests and the in-check test.
+// What the node searches share: scores, depth units, the flags word and the
+// draw entry tests (the in-check test is the board's, in board/board.h).
 #pragma once
 
 #include "board/board.h"
@@ -39,14 +39,6 @@ constexpr SearchFlags RESEARCH_FLAGS = CHILD_FLAGS | SF_SKIP_NULL;
 constexpr SearchFlags EVALUATED_CHILD_FLAGS = SF_PROBE | SF_DRAW_TESTS;
 // Every child of a quiescence node, and the quiescence below a PV node.
 constexpr SearchFlags QUIESCE_CHILD_FLAGS = CHILD_FLAGS;
-
-// The side to move is in check when its king stands in the opponent's
-// attack set of the evaluated record.
-template <Color Us>
-inline bool in_check() {
-    const Bitboard enemy = Us == White ? current->black_attacks : current->white_attacks;
-    return (enemy & pos.bb[KING + Us]) != 0;
-}
 
 // Repetition: the same key 4, 6, ... plies back within the fifty-move stretch.
 inline bool is_repetition() {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "board/board.h"
 #include "board/make_move.h"
 #include "board/move_tests.h"
 #include "board/tables.h"
 #include "eval/evaluate.h"
 #include "movegen/generators.h"
 #include "reference_moves.h"
-#include "search/conventions.h"
 #include "support/engine_fixture.h"
 
 namespace {
