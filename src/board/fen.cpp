@@ -5,7 +5,7 @@
 #include "board/board.h"
 #include "board/board_check.h"
 #include "board/tables.h"
-#include "search/tt.h"
+#include "search/tt_board.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "eval/pst.h"
-#include "search/tt.h"
+#include "search/tt_board.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "search/conventions.h"
+#include "search/tt_board.h"
 
 struct TtEntry {
     uint32_t lock;
@@ -16,7 +17,7 @@ struct TtEntry {
     uint8_t lower_depth;
     uint8_t upper_depth;
 };
-static_assert(sizeof(TtEntry) == 16, "main hash entries are 16 bytes");
+static_assert(sizeof(TtEntry) == TT_ENTRY_BYTES, "main hash entries are 16 bytes");
 
 struct PvEntry {
     uint32_t lock;
@@ -35,9 +36,9 @@ constexpr int PV_HASH_ENTRIES = 1 << 20;
 constexpr uint32_t PV_HASH_MASK = 0xFFFFC;
 constexpr int DEFAULT_HASH_ENTRIES = 4194304;   // 64 MB
 
-extern TtEntry* hash_base;
+// hash_base and hash_mask, the prefetch and the generation step are declared
+// in search/tt_board.h, since board/ calls them.
 extern int hash_entries;
-extern int hash_mask;
 extern PvEntry* pv_base;
 extern uint16_t tt_generation;
 
@@ -103,21 +104,12 @@ inline PvEntry pv_read(const PvEntry* e) {
     return r;
 }
 
-// Into every cache level: a quiescence node evaluates between the move and
-// its probe, and a line fetched for the first level only was often evicted
-// again by then.
-inline void prefetch_tt_bucket(uint64_t key) { __builtin_prefetch(tt_bucket(key)); }
-
 // Stores for the current record's key; scores are given as seen from the
 // current node (mate distances from the root). A stalemate is recorded at depth 127
 // with move 0 and score 0 (in the PV table: pv_store(0, 0, 127, 0, 0)).
 void tt_store_upper(int score, int depth);
 void tt_store_lower(Move move, int score, int depth);
 void pv_store(Move move, int score, int depth, int others_bound, int others_depth);
-
-// Advances the generation at every position setup; past 32768 it restarts at
-// 2 and every entry is restamped to 1.
-void next_generation();
 
 // Permille of the main table written or refreshed by the current search,
 // from its first 1000 entries (the table has at least 65536).
