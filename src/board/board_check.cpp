@@ -5,8 +5,7 @@
 
 #include "board/board.h"
 #include "board/tables.h"
-#include "eval/material.h"
-#include "eval/pst.h"
+#include "eval/incremental.h"
 
 namespace {
 

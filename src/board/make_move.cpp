@@ -4,9 +4,7 @@
 
 #include "board/board_check.h"
 #include "board/tables.h"
-#include "eval/material.h"
-#include "eval/pawns.h"
-#include "eval/pst.h"
+#include "eval/incremental.h"
 #include "search/tt_board.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "board/types.h"
+#include "eval/incremental.h"
 
+// The index (material_radix, MATERIAL_OVERFLOW, material_out_of_range) is
+// declared in eval/incremental.h, since board/ keeps it up to date.
 constexpr int MATERIAL_TABLE_SIZE = 944784;
-constexpr int32_t MATERIAL_OVERFLOW = 0x40000000;
-
-extern const int32_t material_radix[16];
 extern uint32_t material_table[MATERIAL_TABLE_SIZE];
 
 // The table in slices of one pair of pawn counts each, slice 9 * black pawns +
@@ -21,14 +21,6 @@ void build_material_slice(int slice);
 
 // Every slice in turn (build_tables spreads them over threads instead).
 void build_material_table();
-
-// True when some piece count of the piece sets bb (indexed by piece code, as
-// Placement::bb) lies outside the table's range (a third knight, rook or
-// queen, or a second bishop of one square colour, for either side).
-bool material_out_of_range(const Bitboard* bb);
-
-// The same for the current placement.
-bool material_out_of_range();
 
 // MaterialEntry fields.
 inline int material_score(uint32_t e) { return int16_t(e & 0xffff); }

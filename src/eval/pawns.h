@@ -3,6 +3,7 @@
 #pragma once
 
 #include "board/types.h"
+#include "eval/incremental.h"
 
 struct PawnEntry {
     uint64_t key;
@@ -13,14 +14,13 @@ struct PawnEntry {
     uint8_t draw_weight[2];
     int32_t pawn_score;        // PackedScore, White's view
 };
-static_assert(sizeof(PawnEntry) == 32, "pawn hash entries are 32 bytes");
+static_assert(sizeof(PawnEntry) == PAWN_ENTRY_BYTES, "pawn hash entries are 32 bytes");
 
-constexpr int PAWN_HASH_ENTRIES = 1 << 20;
-extern PawnEntry pawn_hash[PAWN_HASH_ENTRIES];
+// The table itself (pawn_hash) is declared in eval/incremental.h, since
+// board/ prefetches its entries.
 extern PawnEntry* pawn_entry;
 
 inline PawnEntry* pawn_hash_entry(uint64_t pawn_key) { return &pawn_hash[pawn_key & 0xFFFFF]; }
-inline void prefetch_pawn_entry(uint64_t pawn_key) { __builtin_prefetch(pawn_hash_entry(pawn_key)); }
 
 // Fills *pawn_entry for the current position.
 template <bool Hw>
