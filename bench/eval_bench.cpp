@@ -8,7 +8,7 @@
 
 #include "board/board.h"
 #include "board/fen.h"
-#include "board/tables.h"
+#include "engine/startup.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
 #include "platform/cpu.h"

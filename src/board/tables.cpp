@@ -2,13 +2,6 @@
 
 #include <cstring>
 
-#include "eval/kpk.h"
-#include "eval/material.h"
-#include "eval/pst.h"
-#include "movegen/generators.h"
-#include "platform/cpu.h"
-#include "platform/parallel.h"
-
 Bitboard knight_attacks[64];
 Bitboard king_attacks[64];
 Bitboard pawn_attacks[2][64];
@@ -312,10 +305,10 @@ void build_line() {
     }
 }
 
-// Task 0 fills every bishop block, tasks 1 to 4 the rook blocks of sixteen
-// squares each; the tasks write disjoint blocks.
-constexpr int MAGIC_PARTS = 5;
+}  // namespace
 
+// Part 0 fills every bishop block, parts 1 to 4 the rook blocks of sixteen
+// squares each; the parts write disjoint blocks.
 void build_magic_part(int part) {
     if (part == 0) {
         for (Square s = 0; s < 64; ++s)
@@ -369,6 +362,8 @@ void build_fen_map() {
 }
 
 void build_zobrist() {
+    // A second call must give the same keys, so the generator restarts.
+    zob_seed = 1;
     uint64_t s = zob_seed;
     zob_turn = next_zobrist_key(s);
     for (uint64_t& k : zob_ep) k = next_zobrist_key(s);
@@ -378,18 +373,8 @@ void build_zobrist() {
     zob_seed = s;
 }
 
-// The three large tables, each split where its parts share nothing: the
-// king-and-pawn table (the longest part, so it starts first), the magic
-// slider blocks and the material slices.
-void build_kpk_task(int) { build_kpk_table(); }
-
-}  // namespace
-
-void build_tables(int threads) {
-    // A second call must give the same keys, so the generator restarts.
-    zob_seed = 1;
-
-    // 1. Empty geometry.
+void build_geometry() {
+    // Empty first: the builders below only add squares.
     std::memset(knight_attacks, 0, sizeof knight_attacks);
     std::memset(king_attacks, 0, sizeof king_attacks);
     std::memset(pawn_attacks, 0, sizeof pawn_attacks);
@@ -409,25 +394,9 @@ void build_tables(int threads) {
     std::memset(between, 0, sizeof between);
     std::memset(line, 0, sizeof line);
 
-    build_pair_geometry();      // 2.
-    build_lines_and_masks();    // 3.
-    build_between();            // 4.
-    build_line();               // 5.
+    build_pair_geometry();
+    build_lines_and_masks();
+    build_between();
+    build_line();
     build_rays();
-    build_pst();                // 6.
-    build_file_rank_tables();   // 7.
-    build_capture_order();      // 8.
-    build_fen_map();            // 9.
-    build_zobrist();            // 10.
-
-    // 11. The large tables at once; they need only the geometry above, and
-    // each part writes entries of its own.
-    constexpr int COUNT = MAGIC_PARTS + MATERIAL_SLICES + 1;
-    StartupTask tasks[COUNT];
-    int n = 0;
-    tasks[n++] = {build_kpk_task, 0};
-    for (int part = 1; part < MAGIC_PARTS; ++part) tasks[n++] = {build_magic_part, part};
-    tasks[n++] = {build_magic_part, 0};
-    for (int slice = 0; slice < MATERIAL_SLICES; ++slice) tasks[n++] = {build_material_slice, slice};
-    run_startup_tasks(tasks, n, threads);
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "board/types.h"
-#include "platform/cpu.h"
 
 // Geometry and attack sets.
 extern Bitboard knight_attacks[64];
@@ -70,8 +69,24 @@ extern uint64_t zob_castle[16];
 extern uint64_t zob_piece[16][64];
 extern uint64_t zob_seed;
 
-// Fills every table above and, through their builders, the piece-square,
-// capture-order, material and king-and-pawn tables, the large ones on up to
-// `threads` threads (default: the processors this process may use). Safe to
-// call again.
-void build_tables(int threads = allowed_processor_count());
+// The builders, called by the engine's start-up (build_tables); each is safe
+// to call again and gives the same tables.
+
+// Geometry, attack sets, between/line sets and the magic masks: everything
+// the magic blocks and the other tables below are derived from.
+void build_geometry();
+
+// File and rank masks, the shelter files included.
+void build_file_rank_tables();
+
+// The FEN letter map.
+void build_fen_map();
+
+// The Zobrist keys, from the fixed generator restarted at seed 1.
+void build_zobrist();
+
+// The magic slider blocks in MAGIC_PARTS parts that write disjoint blocks:
+// part 0 every bishop block, parts 1 to 4 the rook blocks of sixteen squares
+// each. Each needs build_geometry first.
+constexpr int MAGIC_PARTS = 5;
+void build_magic_part(int part);

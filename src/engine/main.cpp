@@ -6,9 +6,9 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "board/tables.h"
 #include "engine/bench.h"
 #include "engine/command_line.h"
+#include "engine/startup.h"
 #include "engine/uci.h"
 #include "platform/cpu.h"
 #include "platform/input.h"

@@ -5,9 +5,8 @@
 #include <random>
 #include <vector>
 
+#include "board/slider_walk.h"
 #include "board/tables.h"
-#include "eval/kpk.h"
-#include "eval/material.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -25,20 +24,6 @@ Bitboard squares(std::initializer_list<const char*> names) {
     return b;
 }
 
-// Reference slider attacks: walk each ray square by square.
-Bitboard walk_rays(Square s, Bitboard occ, bool rook) {
-    static const int dirs[2][4][2] = {{{1, 1}, {1, -1}, {-1, 1}, {-1, -1}}, {{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
-    Bitboard a = 0;
-    for (const auto& d : dirs[rook]) {
-        for (int f = file_of(s) + d[0], r = rank_of(s) + d[1]; f >= 0 && f < 8 && r >= 0 && r < 8;
-             f += d[0], r += d[1]) {
-            a |= bit(r * 8 + f);
-            if (occ & bit(r * 8 + f)) break;
-        }
-    }
-    return a;
-}
-
 // A random subset of mask, each square kept with probability 1/2.
 Bitboard random_subset(std::mt19937_64& rng, Bitboard mask) {
     Bitboard b = 0;
@@ -54,52 +39,6 @@ TEST_F(TablesTest, ZobristKeysFromSeedOne) {
     EXPECT_EQ(zob_ep[0], 0x76b481e6b53451edull);
     EXPECT_EQ(zob_castle[0], 0x85946ad4c1b94e3aull);
     EXPECT_EQ(zob_piece[0][0], 0x9053e5c0033cfc94ull);
-}
-
-TEST_F(TablesTest, SecondBuildGivesIdenticalTables) {
-    std::vector<uint64_t> before(zob_piece[0], zob_piece[0] + 16 * 64);
-    before.insert(before.end(), zob_castle, zob_castle + 16);
-    before.insert(before.end(), zob_ep, zob_ep + 8);
-    before.push_back(zob_turn);
-    const uint64_t seed = zob_seed;
-    std::vector<Bitboard> magic(magic_attacks, magic_attacks + MAGIC_TABLE_SIZE);
-
-    build_tables();
-
-    std::vector<uint64_t> after(zob_piece[0], zob_piece[0] + 16 * 64);
-    after.insert(after.end(), zob_castle, zob_castle + 16);
-    after.insert(after.end(), zob_ep, zob_ep + 8);
-    after.push_back(zob_turn);
-    EXPECT_EQ(before, after);
-    EXPECT_EQ(seed, zob_seed);
-    EXPECT_TRUE(std::equal(magic.begin(), magic.end(), magic_attacks));
-}
-
-// build_tables spreads the large tables over threads; the builders run one
-// after another on this thread must leave every entry as it was.
-TEST_F(TablesTest, ThreadedBuildMatchesTheBuildersInTurn) {
-    build_tables();
-    std::vector<uint32_t> material(material_table, material_table + MATERIAL_TABLE_SIZE);
-    std::vector<uint64_t> kpk(&kpk_table[0][0][0], &kpk_table[0][0][0] + 2 * 64 * 64);
-
-    std::memset(material_table, 0, sizeof material_table);
-    std::memset(kpk_table, 0, sizeof kpk_table);
-    build_material_table();
-    build_kpk_table();
-
-    EXPECT_TRUE(std::equal(material.begin(), material.end(), material_table));
-    EXPECT_TRUE(std::equal(kpk.begin(), kpk.end(), &kpk_table[0][0][0]));
-    // Every slot a slider can reach holds the walked attack set.
-    for (Square s = 0; s < 64; ++s)
-        for (int rook = 0; rook < 2; ++rook) {
-            const Bitboard mask = rook ? rook_mask[s] : bishop_mask[s];
-            Bitboard subset = 0;
-            do {
-                ASSERT_EQ(rook ? rook_attacks(s, subset) : bishop_attacks(s, subset), walk_rays(s, subset, rook))
-                    << "square " << s << " occupancy " << std::hex << subset;
-                subset = (subset - mask) & mask;
-            } while (subset);
-        }
 }
 
 TEST_F(TablesTest, ZobristKeysAreDistinct) {

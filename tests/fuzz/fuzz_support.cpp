@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "board/tables.h"
+#include "engine/startup.h"
 #include "engine/uci.h"
 #include "platform/cpu.h"
 #include "platform/process_state.h"

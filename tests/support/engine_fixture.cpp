@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "board/fen.h"
-#include "board/tables.h"
+#include "engine/startup.h"
 #include "eval/evaluate.h"
 #include "movegen/history.h"
 #include "platform/cpu.h"
