@@ -18,6 +18,7 @@
 #include "root/iterate.h"
 #include "root/root_search.h"
 #include "root/time_control.h"
+#include "search/abort.h"
 #include "search/tt.h"
 #include "smp/children.h"
 #include "smp/hash_tables.h"

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "root/iterate.h"
 #include "root/time_control.h"
+#include "search/abort.h"
 #include "smp/children.h"
 #include "smp/hash_tables.h"
 #include "smp/shared_area.h"

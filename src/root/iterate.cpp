@@ -15,6 +15,7 @@
 #include "root/root_constants.h"
 #include "root/root_search.h"
 #include "root/time_control.h"
+#include "search/abort.h"
 #include "search/conventions.h"
 #include "search/search.h"
 #include "search/search_constants.h"
@@ -30,7 +31,6 @@ uint32_t settled_move;
 int previous_score;
 int last_depth = NO_DEPTH;
 int time_used;
-jmp_buf abort_context;
 
 namespace {
 

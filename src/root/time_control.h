@@ -4,7 +4,6 @@
 #include <cstdint>
 
 extern int search_running;
-extern int stop_requested;
 extern int infinite;
 extern int hard_limit;
 extern int soft_limit;
@@ -50,9 +49,6 @@ int time_is_up(int64_t elapsed, int in_tree);
 // it ends only by "stop", "ponderhit" or the end of the input.
 int search_is_unlimited();
 
-// Returns when the search may go on; otherwise jumps to abort_context.
+// Returns when the search may go on; otherwise jumps to abort_context
+// (abort_search).
 void check_input(int in_tree);
-
-// Ends the running search at once: stop_requested := 1 and a jump to
-// abort_context.
-[[noreturn]] void abort_search();

@@ -3,6 +3,7 @@
 #include "board/board.h"
 #include "platform/process_state.h"
 #include "root/time_control.h"
+#include "search/abort.h"
 #include "search/search.h"
 #include "search/search_constants.h"
 #include "smp/shared_area.h"
