@@ -19,6 +19,7 @@
 #include "root/root_search.h"
 #include "root/time_control.h"
 #include "search/abort.h"
+#include "search/search.h"
 #include "search/tt.h"
 #include "smp/children.h"
 #include "smp/hash_tables.h"

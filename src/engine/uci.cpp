@@ -25,6 +25,7 @@
 #include "root/root_search.h"
 #include "root/time_control.h"
 #include "search/abort.h"
+#include "search/search.h"
 #include "search/tt.h"
 #include "smp/children.h"
 #include "smp/hash_tables.h"
@@ -357,6 +358,7 @@ void reset_engine(int clear_hash) {
     cpu_time_clock = CPU_TIME_UNSET;
     node_limit = 0;
     mate_limit = 0;
+    main_process_poll = check_input;   // what the node hooks of the main process poll
     reset_pending = 0;
     if (startup_count == 0) multipv = 1;
 }

@@ -12,6 +12,7 @@
 #include "platform/process_state.h"
 #include "root/root_constants.h"
 #include "search/abort.h"
+#include "search/search.h"
 #include "smp/children.h"
 #include "smp/shared_area.h"
 
@@ -21,7 +22,6 @@ int hard_limit;
 int soft_limit;
 int max_depth = NO_DEPTH;
 int movetime_mode;
-uint64_t node_limit;
 int mate_limit;
 int bestmove_owed;
 uint64_t start_tick;

@@ -11,7 +11,6 @@ extern int max_depth;          // half-plies; NO_DEPTH = none
 constexpr int NO_DEPTH = 128;              // no depth limit, no last iteration
 constexpr int LARGEST_DEPTH_LIMIT = 127;   // what a depth of 63 plies or more becomes
 extern int movetime_mode;
-extern uint64_t node_limit;    // go nodes; 0 = none
 extern int mate_limit;         // go mate, in moves; 0 = none
 extern int bestmove_owed;      // a go has not printed its bestmove yet
 extern uint64_t start_tick;

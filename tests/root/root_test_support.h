@@ -13,6 +13,7 @@
 #include "eval/evaluate.h"
 #include "root/time_control.h"
 #include "search/abort.h"
+#include "search/search.h"
 #include "search/tt.h"
 #include "smp/shared_area.h"
 #include "support/engine_fixture.h"
