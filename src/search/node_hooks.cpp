@@ -5,7 +5,7 @@
 #include "search/abort.h"
 #include "search/search.h"
 #include "search/search_constants.h"
-#include "smp/shared_area.h"
+#include "smp/search_bridge.h"
 
 uint64_t flushed_nodes;
 uint64_t polled_nodes;

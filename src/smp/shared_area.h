@@ -7,6 +7,7 @@
 #include <cstddef>
 #include "board/types.h"
 #include "platform/process_state.h"
+#include "smp/search_bridge.h"
 #include "smp/smp_stats.h"
 
 struct SplitMove {
@@ -140,27 +141,16 @@ void stop_split_points(int first);
 // The same for any slot: the main process closes a dead child's.
 void close_split_points(ProcessSlot& slot, int first);
 
-// Signal check from the node hooks (in_search 1), or one turn of the idle
-// loop of a child process (in_search 0).
-void child_loop(int in_search);
-
 // Shared fields that are read outside any lock change only through these.
-// Every process flushes its nodes into its own counter (no locked add, no
-// shared line); the total of a search is the sum over the slots less the
-// sum when it started.
-inline void shared_add_nodes(uint64_t n) {
-    uint64_t& own = shared_area->slots[process_index].nodes;
-    __atomic_store_n(&own, __atomic_load_n(&own, __ATOMIC_RELAXED) + n, __ATOMIC_RELAXED);
-}
-uint64_t total_node_count();
+// The nodes of a search count from here (shared_add_nodes and
+// total_node_count, search_bridge.h).
 void reset_total_nodes();
 
 // Selective depth over the processes. The main process starts each
 // iteration's count; a helper publishes its deepest ply of the current
-// iteration from its node hooks; the main process reads the deepest ply any
-// process has reached in it.
+// iteration from its node hooks (publish_deepest_ply, search_bridge.h); the
+// main process reads the deepest ply any process has reached in it.
 void begin_seldepth_iteration();
-void publish_deepest_ply();
 int iteration_seldepth();
 void set_busy(ProcessSlot& slot, int v);   // wakes idle children when the main process starts a search
 inline int is_busy(const ProcessSlot& slot) { return __atomic_load_n(&slot.busy, __ATOMIC_ACQUIRE); }
