@@ -21,6 +21,8 @@
 #include "search/search_constants.h"
 #include "search/tt.h"
 #include "smp/shared_area.h"
+#include "smp/smp_stats.h"
+#include "smp/split_point.h"
 
 uint32_t root_best_move;
 int root_best_score;

@@ -10,7 +10,6 @@
 #include "platform/futex.h"
 #include "platform/shared_memory.h"
 #include "search/tt.h"
-#include "smp/split_point.h"
 
 SharedArea* shared_area;
 uint64_t* slot_node_counts[MAX_PROCESSES];
@@ -129,17 +128,4 @@ void restore_position(const PositionSnapshot* src, int ply) {
         mark_ply_written(ply_stack + r);
     }
     assert(incremental_state_ok());
-}
-
-void stop_split_points(int first) { close_split_points(own_slot(), first); }
-
-void close_split_points(ProcessSlot& slot, int first) {
-    for (int k = first; k < 128; ++k) {
-        SplitPoint& sp = slot.split_points[k];
-        // Closed ones need no lock: only the slot's owner opens them.
-        if (!relaxed(sp.active) && relaxed(sp.finished)) continue;
-        sp_lock(sp);
-        close_split_point(slot, sp);
-        sp_unlock(sp);
-    }
 }

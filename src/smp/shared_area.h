@@ -8,7 +8,6 @@
 #include "board/types.h"
 #include "platform/process_state.h"
 #include "smp/search_bridge.h"
-#include "smp/smp_stats.h"
 
 struct SplitMove {
     int32_t move;
@@ -80,6 +79,28 @@ static_assert(offsetof(SplitPoint, position) == 9600, "split point layout");
 static_assert(sizeof(SplitPoint) == 27840, "split points are 27840 bytes");
 static_assert(sizeof(jmp_buf) <= 256, "the saved context fits the resume field");
 
+// The parallel search's account (smp_stats.h), per process: times, counts
+// and job size histograms, written only by a build that compiles it in.
+enum StatTime { T_SEARCH, T_JOINED, T_SCAN, T_LOCK_WAIT, T_RESTORE, T_IDLE_SLEEP, STAT_TIMES };
+enum StatCount {
+    C_OPENED,      // split points activated with moves listed
+    C_JOINED,      // jobs taken by this process
+    C_ABORTED,     // jobs ended by a stop before their result
+    C_DISCARDED,   // results that came too late (the move was taken back or the node closed)
+    C_TAKEN_BACK,  // moves the owner took over in its second pass
+    C_RECALLED,    // a helper's cutoff took the owner back to its node
+    C_LOCK_SLEEPS, // contended locks that had to sleep
+    STAT_COUNTS
+};
+constexpr int STAT_BUCKETS = 24;   // powers of two
+
+struct alignas(64) SmpStats {
+    uint64_t ns[STAT_TIMES];
+    uint64_t count[STAT_COUNTS];
+    uint64_t job_nodes[STAT_BUCKETS];   // bucket b: fewer than 2^(b+1) nodes
+    uint64_t job_us[STAT_BUCKETS];      // bucket b: fewer than 2^(b+1) microseconds
+};
+
 constexpr int32_t SIGNAL_STOP = 2;
 constexpr int32_t SIGNAL_CUTOFF = 4;
 
@@ -134,12 +155,6 @@ void zero_shared_area();
 // becomes current; the snapshot's hash generation is adopted.
 void snapshot_position(PositionSnapshot* dst);
 void restore_position(const PositionSnapshot* src, int ply);
-
-// Closes this process's split points first..127, stopping the other
-// processes that still search one of their moves.
-void stop_split_points(int first);
-// The same for any slot: the main process closes a dead child's.
-void close_split_points(ProcessSlot& slot, int first);
 
 // Shared fields that are read outside any lock change only through these.
 // The nodes of a search count from here (shared_add_nodes and

@@ -32,6 +32,12 @@ void sp_reset_lock(SplitPoint& sp);
 // finished 1, its open bit cleared).
 void close_split_point(ProcessSlot& slot, SplitPoint& sp);
 
+// Closes this process's split points first..127, stopping the other
+// processes that still search one of their moves.
+void stop_split_points(int first);
+// The same for any slot: the main process closes a dead child's.
+void close_split_points(ProcessSlot& slot, int first);
+
 // The owner's side of a split point (open_split_point, add_split_move,
 // joint_search) is what search_zw calls: search_bridge.h.
 
