@@ -7,8 +7,7 @@
 
 #include "board/board.h"
 #include "board/move_tests.h"
-#include "engine/output.h"
-#include "engine/uci.h"
+#include "engine/front_end.h"
 #include "eval/evaluate.h"
 #include "platform/clock.h"
 #include "platform/process_state.h"

@@ -4,8 +4,7 @@
 
 #include <climits>
 
-#include "engine/output.h"
-#include "engine/uci.h"
+#include "engine/front_end.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/output.h"
