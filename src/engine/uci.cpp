@@ -243,6 +243,15 @@ void ponderhit_command() {
 
 void quit_command() { engine_exit(0); }
 
+// "epd": one summary line per position and no currmove lines (verbose stays
+// 0 after the test); what was sent during the test is carried out after it.
+void epd_command() {
+    if (!open_epd_file()) return;
+    verbose = 0;
+    epd_test(input_line, INPUT_LINE_SIZE);
+    run_pending_changes();   // "ucinewgame", Clear Hash, Hash or Threads sent during the test
+}
+
 // Developer commands beyond the protocol: bench, perft, eval. None of them
 // runs while a search is in progress.
 bool developer_command() {
@@ -299,7 +308,7 @@ void execute_command() {
     } else if (whole_line("quit")) {
         quit_command();
     } else if (whole_line("epd")) {
-        if (!search_running) epd_test();
+        if (!search_running) epd_command();
     } else {
         developer_command();
     }
