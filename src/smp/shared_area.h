@@ -157,8 +157,8 @@ void snapshot_position(PositionSnapshot* dst);
 void restore_position(const PositionSnapshot* src, int ply);
 
 // Shared fields that are read outside any lock change only through these.
-// The nodes of a search count from here (shared_add_nodes and
-// total_node_count, search_bridge.h).
+// reset_total_nodes starts the count of a search: total_node_count
+// (search_bridge.h) counts from the slots' sum at that moment.
 void reset_total_nodes();
 
 // Selective depth over the processes. The main process starts each
