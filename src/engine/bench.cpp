@@ -11,6 +11,8 @@
 #include "platform/process_state.h"
 #include "root/iterate.h"
 #include "root/time_control.h"
+#include "search/abort.h"
+#include "search/search.h"
 #include "search/tt.h"
 #include "smp/children.h"
 #include "smp/hash_tables.h"

@@ -11,25 +11,26 @@
 #include "board/board.h"
 #include "board/fen.h"
 #include "engine/position_command.h"
-#include "engine/uci.h"
 #include "eval/evaluate.h"
 #include "platform/clock.h"
 #include "platform/output.h"
 #include "root/iterate.h"
 #include "root/root_search.h"
 #include "root/time_control.h"
+#include "search/abort.h"
+#include "search/search.h"
 #include "search/tt.h"
 #include "smp/children.h"
 #include "smp/hash_tables.h"
 #include "smp/shared_area.h"
+#include "smp/split_point.h"
 
 namespace {
 
 constexpr int MAX_POSITIONS = 4000;
-constexpr int MAX_LINE = INPUT_LINE_SIZE - 1;
 
-// Line reader over the file with a fixed buffer; a line longer than
-// MAX_LINE keeps its first MAX_LINE characters.
+// Line reader over the file with a fixed buffer; a line longer than the
+// caller's buffer keeps what fits.
 struct EpdFile {
     int fd = -1;
     char buffer[1 << 16];
@@ -53,12 +54,13 @@ struct EpdFile {
     }
 
     // Reads the next line without its line feed (and one carriage return
-    // before it); false at the end of the file.
-    bool read_line(char* out) {
+    // before it) into out, size bytes; false at the end of the file.
+    bool read_line(char* out, int size) {
+        const int max_line = size - 1;
         int n = 0, c = next_char();
         if (c < 0) return false;
         for (; c >= 0 && c != '\n'; c = next_char())
-            if (n < MAX_LINE) out[n++] = char(c);
+            if (n < max_line) out[n++] = char(c);
         if (n > 0 && out[n - 1] == '\r') --n;   // a file written with CRLF line ends
         out[n] = 0;
         return true;
@@ -94,16 +96,17 @@ void end_position_search() {
 
 }  // namespace
 
-// Runs the test over "op.epd" in the working directory. Lines that the
-// position command would refuse are skipped. Leaves verbose at 0 and the
-// last position set up.
-void epd_test() {
+bool open_epd_file() {
     if (file.fd >= 0) close(file.fd);   // left open by a restart that broke off an earlier test
     file.fd = open("op.epd", O_RDONLY | O_CLOEXEC);
     if (file.fd < 0) {
         print_line("File not found\n");
-        return;
+        return false;
     }
+    return true;
+}
+
+void epd_test(char* line, int size) {
     file.head = file.tail = 0;
     check_hash_tables();
     launch_children();
@@ -111,15 +114,14 @@ void epd_test() {
     file.ended = false;
 
     infinite = 1;
-    verbose = 0;
     node_limit = 0;
     mate_limit = 0;
     int count = 0, depth_sum = 0;
     uint64_t node_sum = 0, time_sum = 1;
 
-    while (count < MAX_POSITIONS && file.read_line(input_line)) {
+    while (count < MAX_POSITIONS && file.read_line(line, size)) {
         char setup[FEN_SETUP_SIZE];
-        if (check_fen(input_line, int(std::strlen(input_line)), setup)) continue;
+        if (check_fen(line, int(std::strlen(line)), setup)) continue;
         parse_fen(setup);
         evaluate_position();
         snapshot_position(&own_slot().split_points[0].position);
@@ -149,5 +151,4 @@ void epd_test() {
     if (count == 0) print_line("Empty file\n");
     close(file.fd);
     file.fd = -1;
-    run_pending_changes();   // "ucinewgame", Clear Hash, Hash or Threads sent during the test
 }

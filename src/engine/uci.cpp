@@ -24,6 +24,8 @@
 #include "root/iterate.h"
 #include "root/root_search.h"
 #include "root/time_control.h"
+#include "search/abort.h"
+#include "search/search.h"
 #include "search/tt.h"
 #include "smp/children.h"
 #include "smp/hash_tables.h"
@@ -241,6 +243,15 @@ void ponderhit_command() {
 
 void quit_command() { engine_exit(0); }
 
+// "epd": one summary line per position and no currmove lines (verbose stays
+// 0 after the test); what was sent during the test is carried out after it.
+void epd_command() {
+    if (!open_epd_file()) return;
+    verbose = 0;
+    epd_test(input_line, INPUT_LINE_SIZE);
+    run_pending_changes();   // "ucinewgame", Clear Hash, Hash or Threads sent during the test
+}
+
 // Developer commands beyond the protocol: bench, perft, eval. None of them
 // runs while a search is in progress.
 bool developer_command() {
@@ -297,7 +308,7 @@ void execute_command() {
     } else if (whole_line("quit")) {
         quit_command();
     } else if (whole_line("epd")) {
-        if (!search_running) epd_test();
+        if (!search_running) epd_command();
     } else {
         developer_command();
     }
@@ -356,6 +367,7 @@ void reset_engine(int clear_hash) {
     cpu_time_clock = CPU_TIME_UNSET;
     node_limit = 0;
     mate_limit = 0;
+    main_process_poll = check_input;   // what the node hooks of the main process poll
     reset_pending = 0;
     if (startup_count == 0) multipv = 1;
 }

@@ -1,20 +1,12 @@
-// The UCI command loop, the options and the engine reset.
+// The UCI command loop, the options and the engine reset. The options the
+// searches read and what the input poll of a search calls (uci_loop,
+// command_state, developer_poll) are declared in front_end.h.
 #pragma once
 
-#include "platform/input.h"
+#include "engine/front_end.h"
 
 constexpr int INPUT_LINE_SIZE = 65536;
 extern char input_line[INPUT_LINE_SIZE];
-
-extern int multipv;
-extern int ponder_option;
-extern int pv_hash_option;
-extern int cpu_time_option;
-extern int verbose;
-
-// Reads one line and executes it. Does not return on "quit", at the end of
-// input, or when a setoption restarts the engine.
-void uci_loop();
 
 // Executes the line already in input_line.
 void execute_command();
@@ -32,13 +24,3 @@ void print_identity();
 // out (a Hash or Threads change restarts the engine).
 extern int reset_pending;
 void run_pending_changes();
-
-// Whether a command line waits (one kept by a developer command, or one
-// that has arrived), without blocking.
-InputState command_state();
-
-// Between the steps of a long developer command (perft, bench): answers
-// "isready", ends the engine on "quit", and returns true when "stop" or the
-// end of the input ends the command early; every other line is kept and
-// carried out, in order, after the command.
-bool developer_poll();

@@ -7,19 +7,21 @@
 
 #include "board/board.h"
 #include "board/move_tests.h"
-#include "engine/output.h"
-#include "engine/uci.h"
+#include "engine/front_end.h"
 #include "eval/evaluate.h"
 #include "platform/clock.h"
 #include "platform/process_state.h"
 #include "root/root_constants.h"
 #include "root/root_search.h"
 #include "root/time_control.h"
+#include "search/abort.h"
 #include "search/conventions.h"
 #include "search/search.h"
 #include "search/search_constants.h"
 #include "search/tt.h"
 #include "smp/shared_area.h"
+#include "smp/smp_stats.h"
+#include "smp/split_point.h"
 
 uint32_t root_best_move;
 int root_best_score;
@@ -30,7 +32,6 @@ uint32_t settled_move;
 int previous_score;
 int last_depth = NO_DEPTH;
 int time_used;
-jmp_buf abort_context;
 
 namespace {
 

@@ -1,7 +1,6 @@
 // The iterative deepening driver of one go command.
 #pragma once
 
-#include <csetjmp>
 #include "board/types.h"
 
 extern uint32_t root_best_move;
@@ -17,7 +16,6 @@ extern int settled_seldepth;   // the selective depth when finished_depth was se
 extern int previous_score;
 extern int last_depth;       // depth of the last finished (or failed-high) iteration, NO_DEPTH = none
 extern int time_used;        // ms from go to the end of that iteration
-extern jmp_buf abort_context;
 
 template <Color Us> void iterate();
 void iterate_any();

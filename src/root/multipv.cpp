@@ -4,9 +4,7 @@
 
 #include "board/board.h"
 #include "board/make_move.h"
-#include "engine/output.h"
-#include "engine/position_command.h"
-#include "engine/uci.h"
+#include "engine/front_end.h"
 #include "platform/output.h"
 #include "root/iterate.h"
 #include "root/root_search.h"

@@ -3,27 +3,24 @@
 #include "root/time_control.h"
 
 #include <climits>
-#include <csetjmp>
 
-#include "engine/output.h"
-#include "engine/uci.h"
+#include "engine/front_end.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/output.h"
 #include "platform/process_state.h"
-#include "root/iterate.h"
 #include "root/root_constants.h"
+#include "search/abort.h"
+#include "search/search.h"
 #include "smp/children.h"
 #include "smp/shared_area.h"
 
 int search_running;
-int stop_requested;
 int infinite = 1;
 int hard_limit;
 int soft_limit;
 int max_depth = NO_DEPTH;
 int movetime_mode;
-uint64_t node_limit;
 int mate_limit;
 int bestmove_owed;
 uint64_t start_tick;
@@ -146,10 +143,3 @@ void check_input(int in_tree) {
 }
 
 int search_is_unlimited() { return infinite == 1 && max_depth >= NO_DEPTH; }
-
-// Abandons the running search: the driver's saved context receives the jump
-// and restores the root.
-void abort_search() {
-    stop_requested = 1;
-    _longjmp(abort_context, 1);
-}

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 extern int search_running;
-extern int stop_requested;
 extern int infinite;
 extern int hard_limit;
 extern int soft_limit;
@@ -12,7 +11,6 @@ extern int max_depth;          // half-plies; NO_DEPTH = none
 constexpr int NO_DEPTH = 128;              // no depth limit, no last iteration
 constexpr int LARGEST_DEPTH_LIMIT = 127;   // what a depth of 63 plies or more becomes
 extern int movetime_mode;
-extern uint64_t node_limit;    // go nodes; 0 = none
 extern int mate_limit;         // go mate, in moves; 0 = none
 extern int bestmove_owed;      // a go has not printed its bestmove yet
 extern uint64_t start_tick;
@@ -50,9 +48,6 @@ int time_is_up(int64_t elapsed, int in_tree);
 // it ends only by "stop", "ponderhit" or the end of the input.
 int search_is_unlimited();
 
-// Returns when the search may go on; otherwise jumps to abort_context.
+// Returns when the search may go on; otherwise jumps to abort_context
+// (abort_search).
 void check_input(int in_tree);
-
-// Ends the running search at once: stop_requested := 1 and a jump to
-// abort_context.
-[[noreturn]] void abort_search();

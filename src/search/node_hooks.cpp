@@ -2,13 +2,15 @@
 // count, this process's signals and the input poll.
 #include "board/board.h"
 #include "platform/process_state.h"
-#include "root/time_control.h"
+#include "search/abort.h"
 #include "search/search.h"
 #include "search/search_constants.h"
-#include "smp/shared_area.h"
+#include "smp/search_bridge.h"
 
 uint64_t flushed_nodes;
 uint64_t polled_nodes;
+uint64_t node_limit;
+void (*main_process_poll)(int in_tree);
 
 // Every NODE_FLUSH_INTERVAL nodes: flush the node count into the shared
 // total, check this process's signals and the go nodes limit; every
@@ -27,6 +29,6 @@ void node_hooks() {
     }
     if (is_main && nodes - polled_nodes > INPUT_POLL_INTERVAL) {
         polled_nodes = nodes;
-        check_input(1);
+        main_process_poll(1);
     }
 }

@@ -2,7 +2,7 @@
 #include <cassert>
 
 #include "board/move_tests.h"
-#include "engine/uci.h"
+#include "engine/front_end.h"
 #include "movegen/generators.h"
 #include "movegen/picker.h"
 #include "search/search_common.h"

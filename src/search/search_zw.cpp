@@ -4,7 +4,7 @@
 #include "movegen/picker.h"
 #include "search/search_common.h"
 #include "search/tt.h"
-#include "smp/split_point.h"
+#include "smp/search_bridge.h"
 
 using namespace search_detail;
 

@@ -7,7 +7,7 @@
 #include "board/make_move.h"
 #include "platform/clock.h"
 #include "platform/futex.h"
-#include "root/iterate.h"
+#include "search/abort.h"
 #include "search/search.h"
 #include "smp/shared_area.h"
 #include "smp/smp_stats.h"

@@ -10,9 +10,9 @@
 #include "platform/futex.h"
 #include "platform/shared_memory.h"
 #include "search/tt.h"
-#include "smp/split_point.h"
 
 SharedArea* shared_area;
+uint64_t* slot_node_counts[MAX_PROCESSES];
 
 namespace {
 
@@ -20,6 +20,11 @@ SharedMapping area_mapping;
 uint64_t node_base;   // the slots' sum when the search started
 
 uint32_t published_iteration;   // a helper's: the iteration its deepest ply counts for
+
+// Where shared_add_nodes finds each process's counter in the area just mapped.
+void point_at_node_counts() {
+    for (int p = 0; p < MAX_PROCESSES; ++p) slot_node_counts[p] = &shared_area->slots[p].nodes;
+}
 
 uint64_t slot_node_sum() {
     uint64_t sum = 0;
@@ -65,6 +70,7 @@ bool open_shared_area() {
     if (!create_shared_mapping(name, sizeof(SharedArea), area_mapping)) return false;
     // A fresh memory file reads as zeros, so the area starts cleared.
     shared_area = static_cast<SharedArea*>(area_mapping.base);
+    point_at_node_counts();
     shared_area->hash_entries = hash_entries;
     shared_area->process_count = process_count;
     return true;
@@ -73,6 +79,7 @@ bool open_shared_area() {
 bool attach_shared_area(int fd) {
     if (!map_inherited_mapping(fd, sizeof(SharedArea), area_mapping)) return false;
     shared_area = static_cast<SharedArea*>(area_mapping.base);
+    point_at_node_counts();
     return true;
 }
 
@@ -121,17 +128,4 @@ void restore_position(const PositionSnapshot* src, int ply) {
         mark_ply_written(ply_stack + r);
     }
     assert(incremental_state_ok());
-}
-
-void stop_split_points(int first) { close_split_points(own_slot(), first); }
-
-void close_split_points(ProcessSlot& slot, int first) {
-    for (int k = first; k < 128; ++k) {
-        SplitPoint& sp = slot.split_points[k];
-        // Closed ones need no lock: only the slot's owner opens them.
-        if (!relaxed(sp.active) && relaxed(sp.finished)) continue;
-        sp_lock(sp);
-        close_split_point(slot, sp);
-        sp_unlock(sp);
-    }
 }

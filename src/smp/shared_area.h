@@ -7,7 +7,7 @@
 #include <cstddef>
 #include "board/types.h"
 #include "platform/process_state.h"
-#include "smp/smp_stats.h"
+#include "smp/search_bridge.h"
 
 struct SplitMove {
     int32_t move;
@@ -79,6 +79,28 @@ static_assert(offsetof(SplitPoint, position) == 9600, "split point layout");
 static_assert(sizeof(SplitPoint) == 27840, "split points are 27840 bytes");
 static_assert(sizeof(jmp_buf) <= 256, "the saved context fits the resume field");
 
+// The parallel search's account (smp_stats.h), per process: times, counts
+// and job size histograms, written only by a build that compiles it in.
+enum StatTime { T_SEARCH, T_JOINED, T_SCAN, T_LOCK_WAIT, T_RESTORE, T_IDLE_SLEEP, STAT_TIMES };
+enum StatCount {
+    C_OPENED,      // split points activated with moves listed
+    C_JOINED,      // jobs taken by this process
+    C_ABORTED,     // jobs ended by a stop before their result
+    C_DISCARDED,   // results that came too late (the move was taken back or the node closed)
+    C_TAKEN_BACK,  // moves the owner took over in its second pass
+    C_RECALLED,    // a helper's cutoff took the owner back to its node
+    C_LOCK_SLEEPS, // contended locks that had to sleep
+    STAT_COUNTS
+};
+constexpr int STAT_BUCKETS = 24;   // powers of two
+
+struct alignas(64) SmpStats {
+    uint64_t ns[STAT_TIMES];
+    uint64_t count[STAT_COUNTS];
+    uint64_t job_nodes[STAT_BUCKETS];   // bucket b: fewer than 2^(b+1) nodes
+    uint64_t job_us[STAT_BUCKETS];      // bucket b: fewer than 2^(b+1) microseconds
+};
+
 constexpr int32_t SIGNAL_STOP = 2;
 constexpr int32_t SIGNAL_CUTOFF = 4;
 
@@ -134,33 +156,16 @@ void zero_shared_area();
 void snapshot_position(PositionSnapshot* dst);
 void restore_position(const PositionSnapshot* src, int ply);
 
-// Closes this process's split points first..127, stopping the other
-// processes that still search one of their moves.
-void stop_split_points(int first);
-// The same for any slot: the main process closes a dead child's.
-void close_split_points(ProcessSlot& slot, int first);
-
-// Signal check from the node hooks (in_search 1), or one turn of the idle
-// loop of a child process (in_search 0).
-void child_loop(int in_search);
-
 // Shared fields that are read outside any lock change only through these.
-// Every process flushes its nodes into its own counter (no locked add, no
-// shared line); the total of a search is the sum over the slots less the
-// sum when it started.
-inline void shared_add_nodes(uint64_t n) {
-    uint64_t& own = shared_area->slots[process_index].nodes;
-    __atomic_store_n(&own, __atomic_load_n(&own, __ATOMIC_RELAXED) + n, __ATOMIC_RELAXED);
-}
-uint64_t total_node_count();
+// reset_total_nodes starts the count of a search: total_node_count
+// (search_bridge.h) counts from the slots' sum at that moment.
 void reset_total_nodes();
 
 // Selective depth over the processes. The main process starts each
 // iteration's count; a helper publishes its deepest ply of the current
-// iteration from its node hooks; the main process reads the deepest ply any
-// process has reached in it.
+// iteration from its node hooks (publish_deepest_ply, search_bridge.h); the
+// main process reads the deepest ply any process has reached in it.
 void begin_seldepth_iteration();
-void publish_deepest_ply();
 int iteration_seldepth();
 void set_busy(ProcessSlot& slot, int v);   // wakes idle children when the main process starts a search
 inline int is_busy(const ProcessSlot& slot) { return __atomic_load_n(&slot.busy, __ATOMIC_ACQUIRE); }

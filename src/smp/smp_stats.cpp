@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "platform/clock.h"
-#include "smp/shared_area.h"
 
 uint64_t stat_clock() { return tick_ns(); }
 

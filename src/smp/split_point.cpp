@@ -108,6 +108,19 @@ void close_split_point(ProcessSlot& slot, SplitPoint& sp) {
     set_relaxed(sp.finished, 1);
 }
 
+void stop_split_points(int first) { close_split_points(own_slot(), first); }
+
+void close_split_points(ProcessSlot& slot, int first) {
+    for (int k = first; k < 128; ++k) {
+        SplitPoint& sp = slot.split_points[k];
+        // Closed ones need no lock: only the slot's owner opens them.
+        if (!relaxed(sp.active) && relaxed(sp.finished)) continue;
+        sp_lock(sp);
+        close_split_point(slot, sp);
+        sp_unlock(sp);
+    }
+}
+
 SplitPoint& open_split_point(int beta, int depth, int singular_ext) {
     SplitPoint& sp = own_slot().split_points[current_ply()];
     sp_lock(sp);

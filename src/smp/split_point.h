@@ -5,6 +5,7 @@
 #pragma once
 
 #include "board/types.h"
+#include "smp/search_bridge.h"
 #include "smp/shared_area.h"
 
 // The split point's lock: a word that names its holder (process_index + 1,
@@ -15,8 +16,7 @@
 // (lock_wait_hook, with the time waited so far): one that died, or a child
 // that holds it for a second, which no search ever does (stopped, or
 // hung), is dealt with.
-void sp_lock(SplitPoint& sp);
-void sp_unlock(SplitPoint& sp);
+void sp_lock(SplitPoint& sp);   // sp_unlock: search_bridge.h
 extern void (*lock_wait_hook)(SplitPoint& sp, int waited_ms);
 
 // Frees the lock of a holder that has died (holder is its process_index + 1)
@@ -32,21 +32,14 @@ void sp_reset_lock(SplitPoint& sp);
 // finished 1, its open bit cleared).
 void close_split_point(ProcessSlot& slot, SplitPoint& sp);
 
-// Owner side, in search_zw. open_split_point takes the split point of the
-// current ply, locks it and keeps a snapshot of the node; the lock stays
-// held while add_split_move lists the moves. joint_search activates it and
-// searches the moves together with whoever joins, in two passes (the
-// second takes over the moves others still hold), and closes it; it
-// releases the lock. Its result: the refuting move (0 when none) and its
-// score, or the best score when every move failed low.
-struct SplitResult {
-    Move move;
-    int score;
-};
-SplitPoint& open_split_point(int beta, int depth, int singular_ext);
-void add_split_move(SplitPoint& sp, Move m, int stage, int reduced_depth, int full_depth, int ext);
-template <Color Us>
-SplitResult joint_search(SplitPoint& sp, int best);
+// Closes this process's split points first..127, stopping the other
+// processes that still search one of their moves.
+void stop_split_points(int first);
+// The same for any slot: the main process closes a dead child's.
+void close_split_points(ProcessSlot& slot, int first);
+
+// The owner's side of a split point (open_split_point, add_split_move,
+// joint_search) is what search_zw calls: search_bridge.h.
 
 // What an idle helper would join: among the open split points 1..99 of the
 // busy processes, the one with the highest priority (deeper nodes first,

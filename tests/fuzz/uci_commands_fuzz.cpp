@@ -18,6 +18,7 @@
 #include "smp/children.h"
 #include "smp/hash_tables.h"
 #include "smp/shared_area.h"
+#include "smp/split_point.h"
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "engine/uci.h"
 #include "eval/evaluate.h"
 #include "root/time_control.h"
+#include "search/abort.h"
+#include "search/search.h"
 #include "search/tt.h"
 #include "smp/shared_area.h"
 #include "support/engine_fixture.h"

@@ -8,6 +8,7 @@
 #include "root/iterate.h"
 #include "root/root_test_support.h"
 #include "root/time_control.h"
+#include "search/abort.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "platform/process_state.h"
 #include "root/iterate.h"
 #include "root/time_control.h"
+#include "search/abort.h"
 #include "search/search.h"
 #include "search/tt.h"
 #include "smp/shared_area.h"
