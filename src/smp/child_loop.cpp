@@ -167,12 +167,6 @@ void sleep_for_work(bool stalled) {
 
 }  // namespace
 
-void wake_idle_children() {
-    if (!__atomic_load_n(&shared_area->sleepers, __ATOMIC_SEQ_CST)) return;
-    __atomic_add_fetch(&shared_area->work_epoch, 1, __ATOMIC_SEQ_CST);
-    futex_wake_shared(&shared_area->work_epoch, MAX_PROCESSES);
-}
-
 void child_loop(int in_search) {
     if (relaxed(own_slot().signals)) {
         if (take_signal(SIGNAL_STOP) && in_search) longjmp(abort_context, 1);

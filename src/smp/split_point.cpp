@@ -210,6 +210,16 @@ template <Color Us>
     return {0, best};
 }
 
+// The waking half of the idle children's sleep (sleep_for_work in
+// child_loop.cpp): the epoch moves after the split point is open, so a child
+// that went to sleep before it saw no work and is woken, and one that comes
+// later sees the work.
+void wake_idle_children() {
+    if (!__atomic_load_n(&shared_area->sleepers, __ATOMIC_SEQ_CST)) return;
+    __atomic_add_fetch(&shared_area->work_epoch, 1, __ATOMIC_SEQ_CST);
+    futex_wake_shared(&shared_area->work_epoch, MAX_PROCESSES);
+}
+
 // A helper's refutation recalls the owner to the resume context saved here
 // from anywhere deeper in its own search (child_loop): the node is put
 // back, every split point from here down is closed, and the cutoff is the
