@@ -98,6 +98,7 @@ int search_joined(const Joined& j) {
     if (!still_open(slot, sp, e) || relaxed(sp.lock_word) != 0) return;
     sp_lock(sp);
     if (!still_open(slot, sp, e)) {
+        stat_count(C_JOIN_LOST);
         sp_unlock(sp);
         return;
     }
@@ -187,6 +188,7 @@ void child_loop(int in_search) {
         const SplitChoice c = choose_split_point(*shared_area, process_index, seen_heartbeats);
         const bool look_at_clock = ++scan_passes % CLOCK_PASSES == 0;
         if (c.slot < 0) {
+            stat_count(c.priority == DEFERRED ? C_SCAN_DEFERRED : C_SCAN_NONE);
             stat_time(T_SCAN, scan_since);
             if (look_at_clock) {
                 const uint64_t now = tick_ms();
@@ -203,7 +205,10 @@ void child_loop(int in_search) {
         }
         workless_since = 0;
         const SplitPoint& sp = shared_area->slots[c.slot].split_points[c.point];
-        if (!still_open(shared_area->slots[c.slot], sp, c.entry) || relaxed(sp.lock_word) != 0) continue;
+        if (!still_open(shared_area->slots[c.slot], sp, c.entry) || relaxed(sp.lock_word) != 0) {
+            stat_count(C_JOIN_LOST);
+            continue;
+        }
         stat_time(T_SCAN, scan_since);
         join(c.slot, c.point, c.entry);
         return;

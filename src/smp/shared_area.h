@@ -81,7 +81,7 @@ static_assert(sizeof(jmp_buf) <= 256, "the saved context fits the resume field")
 
 // The parallel search's account (smp_stats.h), per process: times, counts
 // and job size histograms, written only by a build that compiles it in.
-enum StatTime { T_SEARCH, T_JOINED, T_SCAN, T_LOCK_WAIT, T_RESTORE, T_IDLE_SLEEP, STAT_TIMES };
+enum StatTime { T_SEARCH, T_JOINED, T_SCAN, T_LOCK_WAIT, T_RESTORE, T_IDLE_SLEEP, T_LOCK_SPIN, STAT_TIMES };
 enum StatCount {
     C_OPENED,      // split points activated with moves listed
     C_JOINED,      // jobs taken by this process
@@ -90,6 +90,9 @@ enum StatCount {
     C_TAKEN_BACK,  // moves the owner took over in its second pass
     C_RECALLED,    // a helper's cutoff took the owner back to its node
     C_LOCK_SLEEPS, // contended locks that had to sleep
+    C_SCAN_NONE,   // idle scan passes that found no split point to join
+    C_SCAN_DEFERRED, // idle scan passes that left the work to a lower idle child
+    C_JOIN_LOST,   // chosen moves another process took first (before or under the lock)
     STAT_COUNTS
 };
 constexpr int STAT_BUCKETS = 24;   // powers of two

@@ -33,10 +33,15 @@ bool try_lock(SplitPoint& sp, int32_t me) {
 }
 
 [[gnu::noinline]] void lock_slow(SplitPoint& sp, int32_t me) {
+    const uint64_t spin_since = stat_clock();
     for (int i = 0; i < LOCK_SPINS; ++i) {
         __builtin_ia32_pause();
-        if (__atomic_load_n(&sp.lock_word, __ATOMIC_RELAXED) == 0 && try_lock(sp, me)) return;
+        if (__atomic_load_n(&sp.lock_word, __ATOMIC_RELAXED) == 0 && try_lock(sp, me)) {
+            stat_time(T_LOCK_SPIN, spin_since);
+            return;
+        }
     }
+    stat_time(T_LOCK_SPIN, spin_since);
     // Sleep on the lock word while it names a holder. The bit in
     // lock_waiters goes up before the word is read again, and the holder
     // clears the word before it reads the bits, so one of the two always
@@ -264,7 +269,7 @@ SplitChoice choose_split_point(const SharedArea& area, int self, uint32_t* seen_
                 const uint32_t beat = relaxed(slot.heartbeat);
                 if (!seen_heartbeats || beat != seen_heartbeats[p]) {
                     if (seen_heartbeats) seen_heartbeats[p] = beat;
-                    return {-1, 0, 0, 0};
+                    return {-1, 0, 0, DEFERRED};
                 }
             }
             continue;

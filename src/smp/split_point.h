@@ -53,8 +53,9 @@ void close_split_points(ProcessSlot& slot, int first);
 // scanning). Reads without locks; the caller checks again under the lock.
 struct SplitChoice {
     int slot, point, entry;
-    int priority;
+    int priority;   // with slot -1: DEFERRED when a lower idle child scans, else 0
 };
+constexpr int DEFERRED = -1;
 SplitChoice choose_split_point(const SharedArea& area, int self, uint32_t* seen_heartbeats = nullptr);
 
 // An owner has opened a split point: idle children asleep for lack of work

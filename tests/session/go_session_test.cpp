@@ -258,13 +258,18 @@ TEST(GoSession, RepeatedAndFiftyMoveRootsAreSearched) {
         EXPECT_GT(std::stoll(*(at + 1)), 0) << c.what << ": " << final_line;
         EXPECT_NE(final_line.find(" score "), std::string::npos) << c.what << ": " << final_line;
         EXPECT_NE(final_line.find(" pv "), std::string::npos) << c.what << ": " << final_line;
-        if (c.score) EXPECT_NE(final_line.find(c.score), std::string::npos) << c.what << ": " << final_line;
+        if (c.score) {
+            EXPECT_NE(final_line.find(c.score), std::string::npos) << c.what << ": " << final_line;
+        }
         const std::string best = split(lines->back())[1];
         EXPECT_EQ(legal.count(best), 1u) << c.what << ": " << lines->back();
-        if (c.best) EXPECT_EQ(best, c.best) << c.what;
-        if (c.pawn_push)
+        if (c.best) {
+            EXPECT_EQ(best, c.best) << c.what;
+        }
+        if (c.pawn_push) {
             EXPECT_TRUE(best[0] == best[2] && best[1] == '2' && (best[3] == '3' || best[3] == '4'))
                 << c.what << ": " << lines->back();
+        }
     }
 }
 
