@@ -6,6 +6,8 @@
 // finds them ready instead of counting the board at every node.
 #pragma once
 
+#include <cstddef>
+
 #include "board/types.h"
 
 // Material index: the sum of material_radix[code] over the pieces on the
@@ -31,8 +33,10 @@ constexpr int PAWN_HASH_ENTRIES = 1 << 20;
 constexpr int PAWN_ENTRY_BYTES = 32;
 extern PawnEntry pawn_hash[PAWN_HASH_ENTRIES];
 
+// The slot of a pawn key.
+inline uint32_t pawn_index(uint64_t pawn_key) { return uint32_t(pawn_key) & (PAWN_HASH_ENTRIES - 1); }
+
 // Fetches the line of the entry pawn_hash_entry(pawn_key) returns.
 inline void prefetch_pawn_entry(uint64_t pawn_key) {
-    const char* base = reinterpret_cast<const char*>(pawn_hash);
-    __builtin_prefetch(base + (pawn_key & (PAWN_HASH_ENTRIES - 1)) * PAWN_ENTRY_BYTES);
+    __builtin_prefetch(reinterpret_cast<const char*>(pawn_hash) + size_t(pawn_index(pawn_key)) * PAWN_ENTRY_BYTES);
 }

@@ -20,7 +20,7 @@ static_assert(sizeof(PawnEntry) == PAWN_ENTRY_BYTES, "pawn hash entries are 32 b
 // board/ prefetches its entries.
 extern PawnEntry* pawn_entry;
 
-inline PawnEntry* pawn_hash_entry(uint64_t pawn_key) { return &pawn_hash[pawn_key & 0xFFFFF]; }
+inline PawnEntry* pawn_hash_entry(uint64_t pawn_key) { return &pawn_hash[pawn_index(pawn_key)]; }
 
 // Fills *pawn_entry for the current position.
 template <bool Hw>

@@ -46,7 +46,7 @@ extern uint16_t tt_generation;
 // since they were last cleared; a clear of unwritten tables has nothing to do.
 extern bool hash_tables_written;
 
-inline TtEntry* tt_bucket(uint64_t key) { return hash_base + ((key >> 32) & uint32_t(hash_mask)); }
+inline TtEntry* tt_bucket(uint64_t key) { return hash_base + tt_index(key); }
 inline PvEntry* pv_bucket(uint64_t key) { return pv_base + ((key >> 32) & PV_HASH_MASK); }
 inline uint32_t tt_lock(uint64_t key) { return uint32_t(key); }
 

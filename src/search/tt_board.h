@@ -4,6 +4,7 @@
 // position, so that the entries of earlier searches are replaced first.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The main table (TtEntry is defined in search/tt.h), which board/ only
@@ -13,12 +14,14 @@ constexpr int TT_ENTRY_BYTES = 16;
 extern TtEntry* hash_base;
 extern int hash_mask;
 
+// The first entry of a key's bucket: its index in the main table.
+inline uint32_t tt_index(uint64_t key) { return uint32_t(key >> 32) & uint32_t(hash_mask); }
+
 // Into every cache level: a quiescence node evaluates between the move and
 // its probe, and a line fetched for the first level only was often evicted
 // again by then. The line is that of tt_bucket(key).
 inline void prefetch_tt_bucket(uint64_t key) {
-    const char* base = reinterpret_cast<const char*>(hash_base);
-    __builtin_prefetch(base + ((key >> 32) & uint32_t(hash_mask)) * TT_ENTRY_BYTES);
+    __builtin_prefetch(reinterpret_cast<const char*>(hash_base) + size_t(tt_index(key)) * TT_ENTRY_BYTES);
 }
 
 // Advances the generation at every position setup; past 32768 it restarts at
