@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "board/types.h"
-#include "platform/process_state.h"
 
 struct SplitPoint;
 
@@ -38,13 +37,8 @@ void child_loop(int in_search);
 
 // Every process flushes its nodes into its own counter in its slot of the
 // shared area (no locked add, no shared line); the total of a search is the
-// sum over the slots less the sum when it started. slot_node_counts[p]
-// points at the counter of process p once the area is mapped.
-extern uint64_t* slot_node_counts[MAX_PROCESSES];
-inline void shared_add_nodes(uint64_t n) {
-    uint64_t* own = slot_node_counts[process_index];
-    __atomic_store_n(own, __atomic_load_n(own, __ATOMIC_RELAXED) + n, __ATOMIC_RELAXED);
-}
+// sum over the slots less the sum when it started.
+void shared_add_nodes(uint64_t n);
 uint64_t total_node_count();
 
 // A helper publishes its deepest ply of the current iteration from its node

@@ -12,7 +12,6 @@
 #include "search/tt.h"
 
 SharedArea* shared_area;
-uint64_t* slot_node_counts[MAX_PROCESSES];
 
 namespace {
 
@@ -21,11 +20,6 @@ uint64_t node_base;   // the slots' sum when the search started
 
 uint32_t published_iteration;   // a helper's: the iteration its deepest ply counts for
 
-// Where shared_add_nodes finds each process's counter in the area just mapped.
-void point_at_node_counts() {
-    for (int p = 0; p < MAX_PROCESSES; ++p) slot_node_counts[p] = &shared_area->slots[p].nodes;
-}
-
 uint64_t slot_node_sum() {
     uint64_t sum = 0;
     for (const ProcessSlot& slot : shared_area->slots) sum += __atomic_load_n(&slot.nodes, __ATOMIC_RELAXED);
@@ -33,6 +27,11 @@ uint64_t slot_node_sum() {
 }
 
 }  // namespace
+
+void shared_add_nodes(uint64_t n) {
+    uint64_t& own = own_slot().nodes;
+    __atomic_store_n(&own, __atomic_load_n(&own, __ATOMIC_RELAXED) + n, __ATOMIC_RELAXED);
+}
 
 uint64_t total_node_count() { return slot_node_sum() - node_base; }
 void reset_total_nodes() { node_base = slot_node_sum(); }
@@ -70,7 +69,6 @@ bool open_shared_area() {
     if (!create_shared_mapping(name, sizeof(SharedArea), area_mapping)) return false;
     // A fresh memory file reads as zeros, so the area starts cleared.
     shared_area = static_cast<SharedArea*>(area_mapping.base);
-    point_at_node_counts();
     shared_area->hash_entries = hash_entries;
     shared_area->process_count = process_count;
     return true;
@@ -79,7 +77,6 @@ bool open_shared_area() {
 bool attach_shared_area(int fd) {
     if (!map_inherited_mapping(fd, sizeof(SharedArea), area_mapping)) return false;
     shared_area = static_cast<SharedArea*>(area_mapping.base);
-    point_at_node_counts();
     return true;
 }
 
