@@ -10,11 +10,13 @@
 #include "engine/command_line.h"
 #include "engine/startup.h"
 #include "engine/uci.h"
+#include "platform/clock.h"
 #include "platform/cpu.h"
 #include "platform/input.h"
 #include "platform/output.h"
 #include "platform/process.h"
 #include "platform/process_state.h"
+#include "root/time_control.h"
 #include "search/tt.h"
 #include "smp/children.h"
 #include "smp/hash_tables.h"
@@ -126,6 +128,7 @@ int main(int argc, char** argv) {
     shared_area->slots[0].ready = 1;
     build_tables();
     lock_wait_hook = lock_waited;
+    lock_time_is_up = [] { return search_running == 1 && time_is_up(int64_t(tick_ms() - start_tick), 1) == 1; };
     before_exit = [] {
         print_smp_stats();
         stop_children();

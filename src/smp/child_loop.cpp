@@ -30,7 +30,8 @@ constexpr int WORKLESS_WAIT_MS = 250;
 constexpr uint64_t MAIN_STALL_MS = 20;
 
 // A scan pass takes well under a microsecond: the clock, for the two rules
-// above, is read once every CLOCK_PASSES passes.
+// above, is read once every CLOCK_PASSES passes, and on the first pass after
+// a sleep.
 constexpr unsigned CLOCK_PASSES = 64;
 unsigned scan_passes;
 
@@ -38,17 +39,28 @@ unsigned scan_passes;
 uint32_t seen_heartbeats[MAX_PROCESSES];
 // Since when the scans found nothing to join; 0 while they do.
 uint64_t workless_since;
-// The main process's node count as last seen, and since when it stands.
+// The main process's node count as last seen, since when it stands (0: not
+// timed yet), and whether it has stood for MAIN_STALL_MS.
 uint64_t main_nodes_seen, main_nodes_since;
+bool main_stall;
 
-bool main_stalled(const ProcessSlot& main_slot, uint64_t now) {
+// The stall rule, before every join decision: a stall once seen holds until
+// the main process's count moves, which is looked at every time; the clock
+// only on the passes that read it.
+bool main_stalled(const ProcessSlot& main_slot, bool look_at_clock) {
     const uint64_t n = relaxed(main_slot.nodes);
-    if (n != main_nodes_seen || !main_nodes_since) {
+    if (n != main_nodes_seen) {
         main_nodes_seen = n;
-        main_nodes_since = now;
-        return false;
+        main_nodes_since = 0;
+        main_stall = false;
     }
-    return now - main_nodes_since >= MAIN_STALL_MS;
+    if (main_stall || !look_at_clock) return main_stall;
+    const uint64_t now = tick_ms();
+    if (!main_nodes_since)
+        main_nodes_since = now;
+    else if (now - main_nodes_since >= MAIN_STALL_MS)
+        main_stall = true;
+    return main_stall;
 }
 
 // A refutation found by another process: the shallowest split point of
@@ -75,6 +87,7 @@ bool still_open(const ProcessSlot& slot, const SplitPoint& sp, int e) {
 struct Joined {
     Move move;
     int beta, reduced, full, flags;
+    uint32_t opening;
 };
 
 // Searches the joined move from the restored split node: the node's own
@@ -109,7 +122,7 @@ int search_joined(const Joined& j) {
     SplitMove& entry = sp.entries[e];
     entry.claimer = process_index;
     set_relaxed(entry.claimed, 1);
-    const Joined j{Move(entry.move), relaxed(sp.beta), entry.reduced_depth, entry.full_depth, entry.flags};
+    const Joined j{Move(entry.move), relaxed(sp.beta), entry.reduced_depth, entry.full_depth, entry.flags, sp.opening};
     // The split node goes to the owner's ply of our own stack, so that mate
     // distances and the ply limit count as they do for the owner.
     const uint64_t restore_since = stat_clock();
@@ -134,11 +147,14 @@ int search_joined(const Joined& j) {
     const int v = current->turn == White ? search_joined<White>(j) : search_joined<Black>(j);
     stat_job(nodes - job_nodes, job_since);
 
+    // The result counts only for the opening it was searched in, while it
+    // is open: a later opening of the node may have another bound. The
+    // score goes first, so that nobody sees done without it.
     sp_lock(sp);
     set_busy(own_slot(), 0);
-    if (!take_signal(SIGNAL_STOP) && !entry.done) {
+    if (!take_signal(SIGNAL_STOP) && !entry.done && sp.opening == j.opening && sp.active && !sp.finished) {
         entry.score = v;
-        entry.done = 1;
+        __atomic_store_n(&entry.done, 1, __ATOMIC_RELEASE);
         if (v >= j.beta) {
             set_relaxed(sp.cutoff_move, int32_t(j.move));
             send_signal(slot, SIGNAL_CUTOFF);
@@ -150,20 +166,20 @@ int search_joined(const Joined& j) {
 }
 
 // Sleeps until an owner opens a split point, at most WORKLESS_WAIT_MS. The
-// bit in sleepers goes up before the last look for work, and an owner
-// advances the epoch after it has opened its split point, so one of the
-// two always sees the other. With stalled set the look is skipped: there
-// may be work, but the main process is not searching.
+// child announces itself before its last look for work (announce_sleeper),
+// and an owner looks for sleepers after it has opened its split point, so
+// one of the two always sees the other. With stalled set the look is
+// skipped: there may be work, but the main process is not searching. The
+// first pass after the sleep reads the clock.
 void sleep_for_work(bool stalled) {
-    const uint32_t bit = 1u << process_index;
-    __atomic_fetch_or(&shared_area->sleepers, bit, __ATOMIC_SEQ_CST);
-    const int32_t epoch = __atomic_load_n(&shared_area->work_epoch, __ATOMIC_SEQ_CST);
+    const int32_t epoch = announce_sleeper();
     const uint64_t since = stat_clock();
     if ((stalled || choose_split_point(*shared_area, process_index).slot < 0) && is_busy(shared_area->slots[0]))
         futex_wait_shared(&shared_area->work_epoch, epoch, WORKLESS_WAIT_MS);
     stat_time(T_IDLE_SLEEP, since);
-    __atomic_fetch_and(&shared_area->sleepers, ~bit, __ATOMIC_RELAXED);
+    withdraw_sleeper();
     workless_since = 0;
+    scan_passes = CLOCK_PASSES - 1;
 }
 
 }  // namespace
@@ -191,6 +207,9 @@ void child_loop(int in_search) {
             stat_count(c.priority == DEFERRED ? C_SCAN_DEFERRED : C_SCAN_NONE);
             stat_time(T_SCAN, scan_since);
             if (look_at_clock) {
+                // Timed here too, so that work offered after a pause of
+                // the main process finds the stall already known.
+                main_stalled(main_slot, true);
                 const uint64_t now = tick_ms();
                 if (!workless_since)
                     workless_since = now;
@@ -199,7 +218,7 @@ void child_loop(int in_search) {
             }
             return;
         }
-        if (look_at_clock && main_stalled(main_slot, tick_ms())) {
+        if (main_stalled(main_slot, look_at_clock)) {
             sleep_for_work(true);
             return;
         }

@@ -153,9 +153,11 @@ void check_children() {
     }
 }
 
-void lock_waited(SplitPoint& sp, int waited_ms) {
+bool (*lock_time_is_up)();
+
+void lock_waited(SplitPoint& sp, int held_ms) {
     check_children();
-    if (waited_ms < LOCK_HOLD_LIMIT_MS) return;
+    if (held_ms < LOCK_HOLD_LIMIT_MS && !(lock_time_is_up && lock_time_is_up())) return;
     const int holder = relaxed(sp.lock_word) - 1;
     if (holder < 1 || holder >= MAX_PROCESSES || !child_pids[holder]) return;
     kill_child(child_pids[holder]);

@@ -23,10 +23,14 @@ void stop_children();
 void check_children();
 extern bool child_died;
 
-// The main process has waited waited_ms for the lock of sp: dead children
-// are reaped (freeing what they held), and a child that has held this lock
-// for a second is ended and treated as dead.
-void lock_waited(SplitPoint& sp, int waited_ms);
+// The main process waits for the lock of sp, which its holder has held for
+// held_ms: dead children are reaped (freeing what they held), and a child
+// that has held this lock for a second, or holds it when lock_time_is_up
+// says the search's time has run out, is ended and treated as dead.
+void lock_waited(SplitPoint& sp, int held_ms);
+// Set by the front end: whether the running search has passed its hard
+// time limit (null: never).
+extern bool (*lock_time_is_up)();
 
 // Children started and not yet reaped.
 int running_children();

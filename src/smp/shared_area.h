@@ -37,8 +37,11 @@ static_assert(sizeof(PositionSnapshot) == 18224, "position snapshots are 18224 b
 // 64-byte line with what the others poll.
 //   SplitPoint, 64-byte aligned:
 //     line 0     active, move_count, current, finished, depth, singular_ext,
-//                beta, alpha, cutoff_move, helped: what scanners poll, written
-//                by the owner (cutoff_move by the helper that refutes)
+//                beta, alpha, cutoff_move, helped, opening: what scanners
+//                poll, written by the owner (cutoff_move by the helper that
+//                refutes); opening counts the node's openings of this split
+//                point, so that a result is only ever taken for the opening,
+//                and so the bound, it was searched against
 //     line 1     the lock: lock_word (process_index + 1 of the holder, 0 when
 //                free) and lock_waiters (one bit per process asleep on it)
 //     lines 2..  entries, then resume, then the position snapshot
@@ -65,7 +68,8 @@ struct alignas(64) SplitPoint {
     int32_t alpha;
     int32_t cutoff_move;
     int32_t helped;
-    int32_t reserved0[6];
+    uint32_t opening;
+    int32_t reserved0[5];
     alignas(64) int32_t lock_word;
     uint32_t lock_waiters;
     alignas(64) SplitMove entries[256];

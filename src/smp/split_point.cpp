@@ -1,5 +1,6 @@
 #include "smp/split_point.h"
 
+#include <algorithm>
 #include <cassert>
 #include <csetjmp>
 #include <cstring>
@@ -11,13 +12,15 @@
 #include "search/search.h"
 #include "smp/smp_stats.h"
 
-void (*lock_wait_hook)(SplitPoint& sp, int waited_ms);
+void (*lock_wait_hook)(SplitPoint& sp, int held_ms);
 
 namespace {
 
-// How long a waiter sleeps before it looks again (and, in the main process,
-// checks for a holder that died).
+// How long a waiter sleeps before it looks again. The main process looks
+// more often: it checks for a holder that died and for the end of its
+// search's time.
 constexpr int LOCK_WAIT_MS = 20;
+constexpr int MAIN_LOCK_WAIT_MS = 2;
 
 // A lock is held for a few hundred nanoseconds to a few microseconds: a
 // waiter spins this many rounds (each a load and a pause) before it sleeps.
@@ -45,12 +48,15 @@ bool try_lock(SplitPoint& sp, int32_t me) {
     // Sleep on the lock word while it names a holder. The bit in
     // lock_waiters goes up before the word is read again, and the holder
     // clears the word before it reads the bits, so one of the two always
-    // sees the other: no wake-up is lost. The hook is told the time really
-    // waited, once per LOCK_WAIT_MS of it.
-    const uint64_t since = tick_ms();
+    // sees the other: no wake-up is lost. The hook is told, once per slice
+    // of waiting, how long the current holder has held the lock as far as
+    // this wait has seen: a lock that changes hands is no sign of a hung
+    // holder.
     const uint64_t stat_since = stat_clock();
     const uint32_t bit = 1u << process_index;
-    int next_look = LOCK_WAIT_MS;
+    const int slice = is_main ? MAIN_LOCK_WAIT_MS : LOCK_WAIT_MS;
+    int32_t seen_holder = 0;
+    uint64_t holder_since = 0, next_look = 0;
     __atomic_fetch_or(&sp.lock_waiters, bit, __ATOMIC_SEQ_CST);
     for (;;) {
         const int32_t holder = __atomic_load_n(&sp.lock_word, __ATOMIC_SEQ_CST);
@@ -58,13 +64,18 @@ bool try_lock(SplitPoint& sp, int32_t me) {
             if (try_lock(sp, me)) break;
             continue;
         }
+        if (holder != seen_holder) {
+            seen_holder = holder;
+            holder_since = tick_ms();
+            next_look = holder_since + uint64_t(slice);
+        }
         stat_count(C_LOCK_SLEEPS);
-        futex_wait_shared(&sp.lock_word, holder, LOCK_WAIT_MS);
+        futex_wait_shared(&sp.lock_word, holder, slice);
         if (!lock_wait_hook) continue;
-        const int waited_ms = int(tick_ms() - since);
-        if (waited_ms < next_look) continue;
-        next_look = waited_ms + LOCK_WAIT_MS;
-        lock_wait_hook(sp, waited_ms);
+        const uint64_t now = tick_ms();
+        if (now < next_look) continue;
+        next_look = now + uint64_t(slice);
+        lock_wait_hook(sp, int(now - holder_since));
     }
     __atomic_fetch_and(&sp.lock_waiters, ~bit, __ATOMIC_RELAXED);
     stat_time(T_LOCK_WAIT, stat_since);
@@ -134,6 +145,7 @@ SplitPoint& open_split_point(int beta, int depth, int singular_ext) {
     set_relaxed(sp.cutoff_move, 0);
     set_relaxed(sp.current, 0);
     set_relaxed(sp.move_count, 0);
+    set_relaxed(sp.opening, sp.opening + 1);
     sp.helped = 0;
     snapshot_position(&sp.position);
     sp.alpha = beta - 1;
@@ -164,7 +176,8 @@ void add_split_move(SplitPoint& sp, Move m, int stage, int reduced_depth, int fu
 // with the lock released. The first pass takes every move nobody holds; the
 // second stops whoever still holds one and searches it here, so the owner
 // never waits for another process. A move that reaches beta, found here or
-// by a helper, ends the node with a cutoff.
+// by a helper, ends the node with a cutoff; otherwise the result is the best
+// score of all the moves, whoever searched them.
 template <Color Us>
 [[gnu::noinline]] SplitResult joint_passes(SplitPoint& sp, int best) {
     constexpr Color Them = opponent(Us);
@@ -179,6 +192,7 @@ template <Color Us>
                     sp_unlock(sp);
                     return {Move(e.move), e.score};
                 }
+                best = std::max(best, int(e.score));
                 continue;
             }
             if (pass == 1) {
@@ -215,14 +229,34 @@ template <Color Us>
     return {0, best};
 }
 
-// The waking half of the idle children's sleep (sleep_for_work in
-// child_loop.cpp): the epoch moves after the split point is open, so a child
-// that went to sleep before it saw no work and is woken, and one that comes
-// later sees the work.
-void wake_idle_children() {
-    if (!__atomic_load_n(&shared_area->sleepers, __ATOMIC_SEQ_CST)) return;
+// The two halves of the idle children's sleep. Store, fence, load on both
+// sides: the owner publishes its open split point, then looks for sleepers;
+// a sleeper sets its bit, then looks for work. A release store followed by a
+// load orders nothing, so without the fences each side could miss the other
+// and the child would sleep with work waiting. The epoch moves after the
+// split point is open, so a child that went to sleep before it saw no work
+// is woken, and one that comes later sees the work.
+bool wake_idle_children() {
+    __atomic_thread_fence(__ATOMIC_SEQ_CST);
+    if (!__atomic_load_n(&shared_area->sleepers, __ATOMIC_RELAXED)) return false;
     __atomic_add_fetch(&shared_area->work_epoch, 1, __ATOMIC_SEQ_CST);
     futex_wake_shared(&shared_area->work_epoch, MAX_PROCESSES);
+    return true;
+}
+
+int32_t announce_sleeper() {
+    __atomic_fetch_or(&shared_area->sleepers, 1u << process_index, __ATOMIC_SEQ_CST);
+    __atomic_thread_fence(__ATOMIC_SEQ_CST);
+    return __atomic_load_n(&shared_area->work_epoch, __ATOMIC_RELAXED);
+}
+
+void withdraw_sleeper() { __atomic_fetch_and(&shared_area->sleepers, ~(1u << process_index), __ATOMIC_RELAXED); }
+
+bool publish_split_point(SplitPoint& sp, int k) {
+    sp.entries[sp.move_count].move = 0;
+    set_relaxed(sp.active, 1);
+    mark_open(own_slot(), k, true);
+    return wake_idle_children();
 }
 
 // A helper's refutation recalls the owner to the resume context saved here
@@ -232,10 +266,7 @@ void wake_idle_children() {
 template <Color Us>
 SplitResult joint_search(SplitPoint& sp, int best) {
     const int ply = current_ply();
-    sp.entries[sp.move_count].move = 0;
-    set_relaxed(sp.active, 1);
-    mark_open(own_slot(), ply, true);
-    wake_idle_children();
+    publish_split_point(sp, ply);
     stat_count(C_OPENED);
     if (setjmp(resume_context(sp)) != 0) {
         SplitPoint& at = own_slot().split_points[ply];

@@ -12,12 +12,13 @@
 // 0 when free), taken by compare-and-swap, so that a holder that dies is
 // always known; a waiter spins briefly, then sleeps on the word with its
 // bit set in lock_waiters, and the holder wakes one only when a bit is set.
-// Every 20 ms of sleeping the main process looks at the holder
-// (lock_wait_hook, with the time waited so far): one that died, or a child
-// that holds it for a second, which no search ever does (stopped, or
-// hung), is dealt with.
+// Every 2 ms of sleeping the main process looks at the holder
+// (lock_wait_hook, with the time the current holder has held it so far):
+// one that died, a child that holds it for a second, which no search ever
+// does (stopped, or hung), or any holder once the search's time is up (one
+// off the processor must not cost a game on time) is dealt with.
 void sp_lock(SplitPoint& sp);   // sp_unlock: search_bridge.h
-extern void (*lock_wait_hook)(SplitPoint& sp, int waited_ms);
+extern void (*lock_wait_hook)(SplitPoint& sp, int held_ms);
 
 // Frees the lock of a holder that has died (holder is its process_index + 1)
 // and drops its waiting bit; false when the lock had another holder.
@@ -58,6 +59,13 @@ struct SplitChoice {
 constexpr int DEFERRED = -1;
 SplitChoice choose_split_point(const SharedArea& area, int self, uint32_t* seen_heartbeats = nullptr);
 
-// An owner has opened a split point: idle children asleep for lack of work
-// wake up (a no-op when none sleeps).
-void wake_idle_children();
+// The idle children's sleep, both halves. An owner that has listed its
+// moves publishes split point k of its slot (publish_split_point: active, its
+// open bit, then wake_idle_children, which wakes the children asleep for
+// lack of work; both return whether any slept). A child about to sleep
+// announces itself (announce_sleeper, which returns the epoch to sleep on),
+// looks for work once more, and withdraws its bit when it wakes.
+bool publish_split_point(SplitPoint& sp, int k);
+bool wake_idle_children();
+int32_t announce_sleeper();
+void withdraw_sleeper();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <vector>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,6 +124,67 @@ TEST(SplitPointLock, SurvivorGetsTheLockWhereverTheOtherDied) {
         sp_unlock(*sp);
     }
     munmap(sp, sizeof(SplitPoint));
+}
+
+// Store, fence, load on both sides of the idle children's sleep: in every
+// round the owner publishes a split point and looks for sleepers while a
+// child announces itself and looks for work, at the same moment. At least
+// one of them must see the other, or the child sleeps with work waiting.
+TEST(SplitPointSleep, NeitherSideMissesTheOther) {
+    fresh_position("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    for (ProcessSlot& s : shared_area->slots) {
+        s.busy = s.ready = 0;
+        s.open_mask[0] = s.open_mask[1] = 0;
+    }
+    shared_area->sleepers = 0;
+    shared_area->slots[0].ready = shared_area->slots[0].busy = 1;
+    shared_area->slots[1].ready = 1;
+    constexpr int K = 5;
+    SplitPoint& sp = shared_area->slots[0].split_points[K];
+    sp.finished = 0;
+    sp.current = 0;
+    sp.move_count = 2;
+    sp.depth = 20;
+    sp.entries[0].claimed = sp.entries[1].claimed = 0;
+
+    constexpr int ROUNDS = 200000;
+    struct Board {
+        int arrived[2];
+        uint8_t saw[ROUNDS], found[ROUNDS];
+    };
+    auto* b = static_cast<Board*>(mmap(nullptr, sizeof(Board), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(b, MAP_FAILED);
+    const auto barrier = [b](int me, int k) {
+        __atomic_store_n(&b->arrived[me], k, __ATOMIC_SEQ_CST);
+        for (int spins = 0; __atomic_load_n(&b->arrived[1 - me], __ATOMIC_SEQ_CST) < k; ++spins)
+            if (spins > 1000) sched_yield();
+    };
+    const pid_t child = fork();
+    if (child == 0) {
+        process_index = 1;
+        for (int r = 0; r < ROUNDS; ++r) {
+            barrier(1, 2 * r + 1);
+            announce_sleeper();
+            b->found[r] = choose_split_point(*shared_area, 1).slot == 0;
+            barrier(1, 2 * r + 2);
+            withdraw_sleeper();
+        }
+        _exit(0);
+    }
+    for (int r = 0; r < ROUNDS; ++r) {
+        barrier(0, 2 * r + 1);
+        b->saw[r] = publish_split_point(sp, K);
+        barrier(0, 2 * r + 2);
+        set_relaxed(sp.active, 0);
+        mark_open(shared_area->slots[0], K, false);
+    }
+    waitpid(child, nullptr, 0);
+    int missed = 0;
+    for (int r = 0; r < ROUNDS; ++r) missed += !b->saw[r] && !b->found[r];
+    EXPECT_EQ(missed, 0) << "rounds in which both sides missed each other";
+    shared_area->slots[0].busy = 0;
+    shared_area->sleepers = 0;
+    munmap(b, sizeof(Board));
 }
 
 // Hand-made slots for the scan. The area is large; one is enough.
@@ -437,6 +499,43 @@ TEST_F(OwnerTest, AHelpersRefutationRecallsTheOwner) {
     int status = 0;
     waitpid(helper, &status, 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(OwnerTest, AFailLowCountsTheHelpersScores) {
+    // White is a rook up, far below beta; the helper's move came back with
+    // more than any of the owner's own moves.
+    SplitPoint& sp = open_for_owner("4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 2000, {{"a1a2", 4}, {"e1d1", 4}, {"a1b1", 4}});
+    SplitMove& e = sp.entries[1];
+    e.claimed = 1;
+    e.claimer = 1;
+    e.score = 1500;
+    e.done = 1;
+    const SplitResult r = owner_search(sp);
+    EXPECT_EQ(r.move, Move(0));
+    EXPECT_EQ(r.score, 1500) << "the upper bound of a fail-low is the best of every move";
+}
+
+// A main process that stands still (paused by the GUI) holds its helpers
+// back from the moment they have seen it stand, also from work it offered
+// just before the pause, until its node count moves again.
+TEST_F(OwnerTest, NoJoiningWhileTheMainProcessStandsStill) {
+    SplitPoint& sp = open_for_owner(ITALIAN, 0, {{"d2d3", 2}, {"b1c3", 2}});
+    sp_unlock(sp);
+    current = ply_stack;
+    const SplitMove& e = sp.entries[1];
+    const pid_t helper = start_busy_helper(e);
+    usleep(100 * 1000);
+    publish_split_point(sp, PLY);
+    usleep(300 * 1000);
+    EXPECT_EQ(relaxed(e.claimed), 0) << "a helper joined while the main process stood still";
+    __atomic_add_fetch(&shared_area->slots[0].nodes, 100, __ATOMIC_RELAXED);
+    int status = -1;
+    for (int i = 0; i < 5000 && waitpid(helper, &status, WNOHANG) == 0; ++i) usleep(1000);
+    if (status == -1) {
+        kill(helper, SIGKILL);
+        waitpid(helper, nullptr, 0);
+    }
+    EXPECT_EQ(relaxed(e.done), 1) << "the helper did not take the work once the main process moved";
 }
 
 }  // namespace
