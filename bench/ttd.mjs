@@ -5,23 +5,25 @@
 // speedup (time ratio), the node ratio and the nps ratio, each as the median
 // over the positions and runs. Node.js 18 or newer, no packages.
 //
-//   node bench/ttd.mjs [--threads 1,2,4,8] [--runs 3] [--hash 64] [--positions FILE] -- ENGINE [ARGS...]
+//   node bench/ttd.mjs [--threads 1,2,4,8] [--runs 3] [--hash 64] [--positions FILE]
+//        [--count N] [--depth D] -- ENGINE [ARGS...]
 //
-// FILE holds "depth;FEN" lines (bench/ttd-positions.txt by default).
+// FILE holds "depth;FEN" lines (bench/ttd-positions.txt by default); --count
+// takes its first N positions, --depth searches each to D in place of its own.
 
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { performance } from 'node:perf_hooks';
 import { UciProcess, median } from './uci_process.mjs';
 
-const USAGE = 'usage: node bench/ttd.mjs [--threads 1,2,4,8] [--runs 3] [--hash 64] [--positions FILE] -- ENGINE [ARGS...]';
+const USAGE = 'usage: node bench/ttd.mjs [--threads 1,2,4,8] [--runs 3] [--hash 64] [--positions FILE] [--count N] [--depth D] -- ENGINE [ARGS...]';
 const args = process.argv.slice(2);
 const split = args.indexOf('--');
 if (split < 0 || split === args.length - 1) {
   console.error(USAGE);
   process.exit(2);
 }
-const opts = { threads: '1,2,4,8', runs: '3', hash: '64', positions: fileURLToPath(new URL('./ttd-positions.txt', import.meta.url)) };
+const opts = { threads: '1,2,4,8', runs: '3', hash: '64', count: '0', depth: '0', positions: fileURLToPath(new URL('./ttd-positions.txt', import.meta.url)) };
 for (let i = 0; i < split; i += 2) {
   const name = args[i].replace(/^--/, '');
   if (!args[i].startsWith('--') || !Object.hasOwn(opts, name) || i + 1 >= split) {
@@ -39,8 +41,9 @@ const positions = readFileSync(opts.positions, 'utf8')
   .filter(l => l && !l.startsWith('#'))
   .map(l => {
     const [depth, fen] = l.split(';');
-    return { depth: Number(depth), fen: fen.trim() };
-  });
+    return { depth: Number(opts.depth) || Number(depth), fen: fen.trim() };
+  })
+  .slice(0, Number(opts.count) || undefined);
 
 // One Threads value over every position: [{ ms, nodes }] in list order.
 async function measure(n) {

@@ -110,12 +110,20 @@ constexpr int SEE_PRUNING_THRESHOLD = -50;
 // beta - 1 or beta.
 constexpr int ZW_CLAMP_MIN_DEPTH = 10;
 
-// Split points are opened only where enough work lies below. A measuring
-// build may set another value with -DVARN_SPLIT_MIN_DEPTH=<half-plies>.
+// Split points are opened only where enough work lies below: at
+// zero-window nodes from SPLIT_MIN_DEPTH on, at principal-variation nodes
+// (after their first move) from PV_SPLIT_MIN_DEPTH on. A measuring build
+// may set other values with -DVARN_SPLIT_MIN_DEPTH=<half-plies> and
+// -DVARN_PV_SPLIT_MIN_DEPTH=<half-plies>.
 #ifdef VARN_SPLIT_MIN_DEPTH
 constexpr int SPLIT_MIN_DEPTH = VARN_SPLIT_MIN_DEPTH;
 #else
 constexpr int SPLIT_MIN_DEPTH = 12;
+#endif
+#ifdef VARN_PV_SPLIT_MIN_DEPTH
+constexpr int PV_SPLIT_MIN_DEPTH = VARN_PV_SPLIT_MIN_DEPTH;
+#else
+constexpr int PV_SPLIT_MIN_DEPTH = SPLIT_MIN_DEPTH;
 #endif
 
 // Capture-target ladder: each threshold eval + margin not above alpha

@@ -7,12 +7,114 @@
 #include "movegen/picker.h"
 #include "search/search_common.h"
 #include "search/tt.h"
+#include "smp/search_bridge.h"
 
 using namespace search_detail;
 
 namespace {
 
 constexpr int PV_LIST_SIZE = 256;
+
+// What the move loop of a PV node hands over with its remaining moves.
+struct PvLoop {
+    int alpha, beta, depth;
+    int single;    // the single-reply extension
+    int late;      // moves since alpha last rose, as the loop counts them
+    Move reverse;
+};
+
+// The moves after the node's first, shared with the helpers. They are
+// listed in the split point of the node's ply as zero-window tests against
+// alpha, with the reductions and extensions the loop would give them, and
+// searched by everyone as at a zero-window node. A move that beats alpha
+// there, whoever found it, is searched again here with the full window, as
+// the loop would search it; when that raises alpha, the moves not yet known
+// to fail low are listed again against the new alpha (a test against an
+// older, lower bound only ever counts as a fail-low). Returns the node's
+// alpha, at least beta after a cutoff, and leaves best_move as the loop
+// would; count grows by the legal moves.
+template <Color Us>
+int share_pv_moves(PvLoop& node, const uint16_t* list, const uint8_t* stage, int n, int singular_ext, int& count) {
+    constexpr Color Them = opponent(Us);
+
+    // 1. The legal moves in list order, each with its place among the late
+    // moves.
+    uint16_t moves[PV_LIST_SIZE];
+    uint8_t stages[PV_LIST_SIZE];
+    int lates[PV_LIST_SIZE];
+    int pending = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!is_legal<Us>(list[i])) continue;
+        ++count;
+        moves[pending] = list[i];
+        stages[pending] = stage[i];
+        lates[pending] = ++node.late;
+        ++pending;
+    }
+
+    for (;;) {
+        // 2. The listing against the current alpha. The reverse move is
+        // left out for good once alpha is not negative: alpha only rises.
+        SplitPoint& sp = open_split_point(node.alpha + 1, node.depth, singular_ext);
+        int kept = 0;
+        for (int j = 0; j < pending; ++j) {
+            const Move m = moves[j];
+            if (m == node.reverse && node.alpha >= 0) continue;
+            const bool checks = gives_check<Us>(m);
+            const int ext = checks ? PV_CHECK_EXTENSION : node.single;
+            const int full = node.depth + ext - ONE_PLY;
+            int d = full;
+            if (stages[j] == STAGE_QUIETS && !checks && lates[j] > LMR_MIN_COUNT && node.depth >= LMR_MIN_DEPTH &&
+                ext == 0)
+                d = std::max(LMR_MIN_REDUCED_DEPTH, full - floor_log2(lates[j]));
+            add_split_move(sp, m, stages[j], d, full, ext);
+            moves[kept] = m;
+            stages[kept] = stages[j];
+            lates[kept] = lates[j];
+            ++kept;
+        }
+        pending = kept;
+        if (pending == 0) {
+            sp_unlock(sp);   // it never became active
+            return node.alpha;
+        }
+        const SplitResult r = joint_search<Us>(sp, -MATE);
+        if (!r.move) return node.alpha;   // every move failed low
+
+        // 3. What stays listed: every move not shown to be at or below
+        // alpha, but the one that beat it.
+        int full = 0, ext = 0;
+        kept = 0;
+        for (int j = 0; j < pending; ++j) {
+            if (moves[j] == r.move) {
+                ext = gives_check<Us>(r.move) ? PV_CHECK_EXTENSION : node.single;
+                full = node.depth + ext - ONE_PLY;
+                continue;
+            }
+            if (split_move_failed_low(sp, j)) continue;
+            moves[kept] = moves[j];
+            stages[kept] = stages[j];
+            lates[kept] = lates[j];
+            ++kept;
+        }
+
+        // 4. The full window for the move that beat alpha.
+        make_move<Us>(r.move);
+        const int v = -search_pv<Them>(-node.beta, -node.alpha, full, ext_flags(ext));
+        unmake_move<Us>(r.move);
+        pending = kept;
+        if (v > node.alpha) {
+            node.alpha = v;
+            current->best_move = r.move;
+            if (v >= node.beta) {
+                tt_store_lower(r.move, v, node.depth);
+                return v;
+            }
+            node.late = 0;
+            for (int j = 0; j < pending; ++j) lates[j] = ++node.late;
+        }
+    }
+}
 
 }  // namespace
 
@@ -132,6 +234,7 @@ int search_pv(int alpha, int beta, int depth, SearchFlags flags) {
     int late = 0;
     int others_bound = 0;
     int others_depth = 0;
+    int singular_ext = 0;
     for (int i = 0; i < n; ++i) {
         const Move m = list[i];
         if (!is_legal<Us>(m)) continue;
@@ -140,6 +243,7 @@ int search_pv(int alpha, int beta, int depth, SearchFlags flags) {
         if (m == reverse && alpha >= 0) continue;
         const bool checks = gives_check<Us>(m);
         int ext = checks ? PV_CHECK_EXTENSION : single;
+        const int plain_ext = ext;
 
         // Singular test of the hash move: the others searched against a
         // lowered bound at a reduced depth.
@@ -174,6 +278,8 @@ int search_pv(int alpha, int beta, int depth, SearchFlags flags) {
             }
         }
 
+        if (ext > plain_ext) singular_ext = ext;
+
         // Late quiet moves of the quiet stage are reduced.
         const int full = depth + ext - ONE_PLY;
         int d = full;
@@ -198,6 +304,15 @@ int search_pv(int alpha, int beta, int depth, SearchFlags flags) {
                 tt_store_lower(m, v, depth);
                 return v;
             }
+        }
+
+        // With other processes to help, a deep node shares the moves after
+        // its first.
+        if (depth >= PV_SPLIT_MIN_DEPTH && process_count >= 2 && i + 1 < n) {
+            PvLoop node{alpha, beta, depth, single, late, reverse};
+            alpha = share_pv_moves<Us>(node, list + i + 1, stage + i + 1, n - i - 1, singular_ext, count);
+            if (alpha >= beta) return alpha;
+            break;
         }
     }
 

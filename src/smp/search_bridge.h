@@ -13,7 +13,7 @@
 
 struct SplitPoint;
 
-// Owner side, in search_zw. open_split_point takes the split point of the
+// Owner side, in search_zw and search_pv. open_split_point takes the split point of the
 // current ply, locks it and keeps a snapshot of the node; the lock stays
 // held while add_split_move lists the moves. joint_search activates it and
 // searches the moves together with whoever joins, in two passes (the
@@ -30,6 +30,9 @@ void add_split_move(SplitPoint& sp, Move m, int stage, int reduced_depth, int fu
 template <Color Us>
 SplitResult joint_search(SplitPoint& sp, int best);
 void sp_unlock(SplitPoint& sp);
+// After joint_search: whether listed move i came back below the split
+// point's bound, searched by whoever took it.
+bool split_move_failed_low(const SplitPoint& sp, int i);
 
 // Signal check from the node hooks (in_search 1), or one turn of the idle
 // loop of a child process (in_search 0).

@@ -26,6 +26,20 @@ constexpr int MAIN_LOCK_WAIT_MS = 2;
 // waiter spins this many rounds (each a load and a pause) before it sleeps.
 constexpr int LOCK_SPINS = 512;
 
+// The priority of an open split point for an idle helper, in units of one
+// half-ply of the node's depth: a singular node counts two more units per
+// half-ply of its extension, a node of SP_DEEP_DEPTH half-plies or more has
+// SP_DEEP_BASE in place of SP_BASE (a lead of 256 half-plies), and a node
+// whose owner is far from the first free move behind pays for the gap: the
+// owner's lead over that move (negative) times SP_LAG_WEIGHT, divided by the
+// move's index.
+constexpr int SP_DEPTH_WEIGHT = 1024;
+constexpr int SP_SINGULAR_WEIGHT = 2048;
+constexpr int SP_DEEP_DEPTH = 20;
+constexpr int SP_BASE = 1048576;
+constexpr int SP_DEEP_BASE = 1310720;
+constexpr int SP_LAG_WEIGHT = 16384;
+
 // The owner's saved context at the node lives in the split point's resume
 // field; only the owner ever uses it.
 jmp_buf& resume_context(SplitPoint& sp) { return *reinterpret_cast<jmp_buf*>(sp.resume); }
@@ -229,6 +243,11 @@ template <Color Us>
     return {0, best};
 }
 
+bool split_move_failed_low(const SplitPoint& sp, int i) {
+    const SplitMove& e = sp.entries[i];
+    return relaxed(e.done) && e.score < sp.beta;
+}
+
 // The two halves of the idle children's sleep. Store, fence, load on both
 // sides: the owner publishes its open split point, then looks for sleepers;
 // a sleeper sets its bit, then looks for work. A release store followed by a
@@ -318,8 +337,9 @@ SplitChoice choose_split_point(const SharedArea& area, int self, uint32_t* seen_
                 while (e < count && relaxed(sp.entries[e].claimed)) ++e;
                 if (e >= count) continue;
                 const int depth = relaxed(sp.depth);
-                const int priority = depth * 1024 + relaxed(sp.singular_ext) * 2048 +
-                                     (depth >= 20 ? 1310720 : 1048576) + ((cur - e) * 16384) / e;
+                const int priority = depth * SP_DEPTH_WEIGHT + relaxed(sp.singular_ext) * SP_SINGULAR_WEIGHT +
+                                     (depth >= SP_DEEP_DEPTH ? SP_DEEP_BASE : SP_BASE) +
+                                     ((cur - e) * SP_LAG_WEIGHT) / e;
                 if (priority > best.priority) best = {p, k, e, priority};
             }
         }

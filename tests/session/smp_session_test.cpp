@@ -228,6 +228,45 @@ TEST(SmpSession, LegalBestmovesFromTwoProcesses) {
     }
 }
 
+// Four processes, principal-variation nodes shared among them: every line
+// the search prints is a legal sequence from the root, and the bestmove
+// and ponder move are the first two moves of the last line. The positions
+// are tactical, so that the best move changes on the way.
+TEST(SmpSession, LinesFromFourProcessesAreLegalAndEndInTheBestmove) {
+    const std::vector<std::string> positions = {
+        "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "position fen 2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1",
+        "position fen r1b1k2r/ppppnppp/2n2q2/2b5/3NP3/2P1B3/PP3PPP/RN1QKB1R w KQkq - 0 1",
+    };
+    EngineProcess e;
+    handshake(e);
+    set_threads(e, 4);
+    for (const auto& position : positions) {
+        e.send("ucinewgame");
+        e.send(position);
+        e.send("go depth 15");
+        auto lines = e.read_until("bestmove", 120000);
+        ASSERT_TRUE(lines) << position;
+        std::vector<std::string> last_pv;
+        for (const std::string& line : *lines) {
+            const size_t at = line.find(" pv ");
+            if (!begins(line, "info") || at == std::string::npos) continue;
+            // The engine itself tells a move list it cannot play.
+            e.send(position + " moves" + line.substr(at + 3));
+            e.send("isready");
+            auto answer = e.read_until("readyok", 10000);
+            ASSERT_TRUE(answer);
+            EXPECT_EQ(answer->size(), 1u) << position << ": " << line << ": " << answer->front();
+            last_pv = split(line.substr(at + 4));
+        }
+        ASSERT_FALSE(last_pv.empty()) << position;
+        const auto w = split(lines->back());
+        ASSERT_GE(w.size(), 2u);
+        EXPECT_EQ(w[1], last_pv[0]) << position;
+        if (w.size() >= 4) EXPECT_EQ(w[3], last_pv.size() > 1 ? last_pv[1] : "") << position;
+    }
+}
+
 // The tables come into memory in the background: searches right after
 // start-up and right after a change to 1024 MB use them while that runs,
 // and a new game clears them.

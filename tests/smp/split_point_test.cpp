@@ -538,4 +538,81 @@ TEST_F(OwnerTest, NoJoiningWhileTheMainProcessStandsStill) {
     EXPECT_EQ(relaxed(e.done), 1) << "the helper did not take the work once the main process moved";
 }
 
+// A principal-variation node shares the moves after its first. The first
+// move searched is made a poor one (a stored PV-hash move that is not
+// deep enough to answer): the capture of the queen comes from the shared
+// moves, found by whichever process takes it, whose zero-window test only
+// says it beats alpha, and is searched again with the full window.
+class PvSplitTest : public OwnerTest {
+protected:
+    static constexpr const char* QUEEN_HANGS = "4k3/8/8/8/8/8/7K/q6R w - - 0 1";
+
+    // search_pv at PLY of QUEEN_HANGS at depth 12 with `processes` processes.
+    int search_with(int processes) {
+        SplitPoint& sp = open_for_owner(QUEEN_HANGS, 0, {});
+        sp_unlock(sp);
+        pv_store(text_to_move("h2g2"), 0, 10, 0, 0);
+        process_count = processes;
+        pid_t helper = 0;
+        if (processes > 1) {
+            helper = fork();
+            if (helper == 0) {
+                become_helper();
+                for (const long long until = now_ms() + 10000; now_ms() < until && is_busy(shared_area->slots[0]);)
+                    child_loop(0);
+                _exit(0);
+            }
+        }
+        const int v = pv(-MATE, MATE, 12);
+        set_busy(shared_area->slots[0], 0);
+        if (helper) waitpid(helper, nullptr, 0);
+        process_count = 1;
+        return v;
+    }
+};
+
+TEST_F(PvSplitTest, AMoveThatBeatsAlphaBecomesTheBestMoveWithItsLine) {
+    const int alone = search_with(1);
+    EXPECT_GT(alone, 400) << "the queen is won";
+    const Move takes = text_to_move("h1a1");
+    EXPECT_EQ(current->best_move, takes);
+
+    const SplitPoint& sp = shared_area->slots[0].split_points[PLY];
+    const int together = search_with(2);
+    EXPECT_EQ(together, alone);
+    EXPECT_EQ(current->best_move, takes);
+    const PvEntry* e = pv_probe(current->key);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(pv_read(e).move, takes) << "the node's exact result is stored with its move";
+    EXPECT_EQ(pv_read(e).score, together);
+    // The moves not yet known to fail low were listed again, against the
+    // new alpha: the last opening of the node's split point has it as its bound.
+    EXPECT_GE(sp.opening, 2u);
+    EXPECT_EQ(sp.beta, together + 1);
+    EXPECT_EQ(sp.finished, 1);
+}
+
+// A helper's result counts only for the opening of the split point it was
+// searched in: once the node has listed its moves again (against another
+// bound) the late result is dropped.
+TEST_F(HelperTest, AResultForAnEarlierOpeningIsDiscarded) {
+    // A search of about a tenth of a second, long enough to be caught.
+    SplitPoint& sp = make_split_point("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", 0, 20,
+                                      {"e1g1", "d2d3", "b1c3"});
+    sp.entries[0].claimed = 1;
+    const pid_t pid = start_helper();
+    bool began = false;
+    for (int i = 0; i < 100000 && !(began = __atomic_load_n(&shared_area->slots[1].busy, __ATOMIC_ACQUIRE)); ++i)
+        usleep(100);
+    sp_lock(sp);
+    set_relaxed(sp.opening, sp.opening + 1);
+    sp_unlock(sp);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(began) << "the helper never began its search";
+    EXPECT_EQ(sp.entries[1].claimed, 1);
+    EXPECT_EQ(sp.entries[1].done, 0) << "a result for the earlier opening";
+    EXPECT_EQ(sp.cutoff_move, 0);
+}
+
 }  // namespace
