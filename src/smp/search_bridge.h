@@ -1,6 +1,7 @@
 // What the node searches (search/) use of the parallel search. The design
 // makes this crossing: a deep zero-window node opens the split point of its
-// ply and searches its moves together with the helpers (search_zw), and the
+// ply and searches its moves together with the helpers (search_zw), as does
+// a deep principal-variation node after its first move (search_pv), and the
 // node hooks flush this process's nodes into the shared count, run the
 // signal check of child_loop and publish a helper's deepest ply. The rest of
 // the parallel search stays behind shared_area.h and split_point.h, which
