@@ -21,6 +21,7 @@
 #include "search/search.h"
 #include "search/search_constants.h"
 #include "search/tt.h"
+#include "smp/search_bridge.h"
 
 int root_move_count;
 RootMove root_moves[MAX_ROOT_MOVES + 1];
@@ -51,6 +52,111 @@ void order_root_moves() {
 }
 
 int floor_log2(int n) { return 31 - __builtin_clz(unsigned(n)); }
+
+}  // namespace
+
+namespace {
+
+// A root move after the first as the loop would search it.
+struct RootTry {
+    Move m;
+    int index;      // in the iteration's table
+    int searched;   // its number among the moves tried
+    int late;
+};
+
+// What the root loop hands over with its remaining moves.
+struct RootLoop {
+    int alpha, beta, depth, alpha0, late;
+    bool show_lines;
+};
+
+// The root moves after the first, shared with the helpers as zero-window
+// tests against alpha, as a principal-variation node shares its moves; a
+// move that beats alpha is the challenger, searched again here with the
+// full window. Returns alpha, at least beta after a cutoff.
+template <Color Us>
+int share_root_moves(RootLoop& node, const RootMove* table, int from, int& searched) {
+    constexpr Color Them = opponent(Us);
+    PlyState& root = ply_stack[0];
+    RootTry tries[MAX_ROOT_MOVES];
+    int pending = 0;
+    for (int i = from; table[i].move; ++i) {
+        const Move m = table[i].move;
+        if (!root_move_is_legal<Us>(m)) continue;
+        tries[pending++] = {m, i, ++searched, ++node.late};
+    }
+    clear_ply_records();
+    for (;;) {
+        SplitPoint& sp = open_split_point(node.alpha + 1, node.depth, 0);
+        for (int j = 0; j < pending; ++j) {
+            const Move m = tries[j].m;
+            const bool checks = gives_check<Us>(m);
+            const int ext = checks ? PV_CHECK_EXTENSION : 0;
+            const int full = node.depth - ONE_PLY + ext;
+            int d = full;
+            const bool quiet = !is_ep_or_promotion(m) && pos.board[move_to(m)] == EMPTY;
+            if (quiet && !checks && tries[j].late > LMR_MIN_COUNT && node.depth >= LMR_MIN_DEPTH && ext == 0) {
+                const int r = floor_log2(tries[j].late);
+                d = d - r > LMR_MIN_REDUCED_DEPTH ? d - r : LMR_MIN_REDUCED_DEPTH;
+            }
+            add_split_move(sp, m, 0, d, full, ext);
+        }
+        if (pending == 0) {
+            sp_unlock(sp);
+            return node.alpha;
+        }
+        const SplitResult r = joint_search<Us>(sp, -MATE);
+        if (!r.move) return node.alpha;
+        int kept = 0, won = -1;
+        RootTry challenger{};
+        for (int j = 0; j < pending; ++j) {
+            if (tries[j].m == r.move) {
+                challenger = tries[j];
+                won = j;
+                continue;
+            }
+            if (split_move_failed_low(sp, j)) continue;
+            tries[kept++] = tries[j];
+        }
+        pending = kept;
+        (void)won;
+
+        // The challenger stands as the best move while its re-search runs,
+        // so that an abandoned search plays it.
+        const Move m = challenger.m;
+        const int ext = gives_check<Us>(m) ? PV_CHECK_EXTENSION : 0;
+        const int full = node.depth - ONE_PLY + ext;
+        root_moves[challenger.index + 1].order = ROOT_ORDER_AFTER_CHALLENGER;
+        first_move_held = 0;
+        const Move former = root_best_move;
+        root_best_move = m;
+        set_pending_currmove(m, challenger.searched);
+        make_move<Us>(m);
+        const int v = -search_pv<Them>(-node.beta, -node.alpha, full, ext_flags(ext));
+        unmake_move<Us>(m);
+        if (v <= node.alpha) {
+            root_best_move = former;
+            continue;
+        }
+        root_moves[challenger.index].order = challenger.searched + ROOT_ORDER_LEADER;
+        best_changed = 1;
+        root_best_move = m;
+        root_best_score = v;
+        root_best_bound = v >= node.beta;
+        failed_low = 0;
+        tt_store_lower(m, v, node.depth);
+        if (node.show_lines) print_info(node.depth / 2, node.alpha0, node.beta, v);
+        node.alpha = v;
+        root.best_move = m;
+        if (v >= node.beta) {
+            tt_store_lower(m, v, node.depth);
+            return v;
+        }
+        node.late = 0;
+        for (int j = 0; j < pending; ++j) tries[j].late = ++node.late;
+    }
+}
 
 }  // namespace
 
@@ -234,6 +340,15 @@ int root_search(int alpha, int beta, int depth) {
             failed_low = 1;
             singular_level = 0;
             if (show_lines) print_info(depth / 2, alpha0, beta, v);
+        }
+
+        // With other processes to help, a deep iteration shares the moves
+        // after the first.
+        if (m == first && depth >= ROOT_SPLIT_MIN_DEPTH && process_count >= 2 && table[i + 1].move) {
+            RootLoop node{alpha, beta, depth, alpha0, late, show_lines};
+            alpha = share_root_moves<Us>(node, table, i + 1, searched);
+            if (alpha >= beta) return alpha;
+            break;
         }
     }
 

@@ -120,6 +120,11 @@ constexpr int SPLIT_MIN_DEPTH = VARN_SPLIT_MIN_DEPTH;
 #else
 constexpr int SPLIT_MIN_DEPTH = 12;
 #endif
+#ifdef VARN_ROOT_SPLIT_MIN_DEPTH
+constexpr int ROOT_SPLIT_MIN_DEPTH = VARN_ROOT_SPLIT_MIN_DEPTH;
+#else
+constexpr int ROOT_SPLIT_MIN_DEPTH = 1000;
+#endif
 #ifdef VARN_PV_SPLIT_MIN_DEPTH
 constexpr int PV_SPLIT_MIN_DEPTH = VARN_PV_SPLIT_MIN_DEPTH;
 #else

@@ -68,7 +68,7 @@ bool main_stalled(const ProcessSlot& main_slot, bool look_at_clock) {
 // back (longjmp to its resume context).
 void follow_cutoff() {
     const int ply = current_ply();
-    for (int k = 1; k <= ply && k < 128; ++k) {
+    for (int k = 0; k <= ply && k < 128; ++k) {
         SplitPoint& sp = own_slot().split_points[k];
         if (!relaxed(sp.active) || relaxed(sp.finished) || !relaxed(sp.cutoff_move)) continue;
         sp_lock(sp);
