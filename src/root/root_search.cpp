@@ -72,9 +72,13 @@ struct RootLoop {
 };
 
 // The root moves after the first, shared with the helpers as zero-window
-// tests against alpha, as a principal-variation node shares its moves; a
-// move that beats alpha is the challenger, searched again here with the
-// full window. Returns alpha, at least beta after a cutoff.
+// tests against alpha, with the reductions and extensions the loop would
+// give them, as a principal-variation node shares its moves. A move that
+// beats alpha there, whoever found it, is the challenger, searched again
+// here with the full window and treated as the loop treats it (its order
+// keys, the best move, the time decisions' flags, its line); when alpha
+// rises the moves not yet known to fail low are listed again against it.
+// Returns alpha, at least beta after a cutoff.
 template <Color Us>
 int share_root_moves(RootLoop& node, const RootMove* table, int from, int& searched) {
     constexpr Color Them = opponent(Us);
@@ -108,19 +112,19 @@ int share_root_moves(RootLoop& node, const RootMove* table, int from, int& searc
         }
         const SplitResult r = joint_search<Us>(sp, -MATE);
         if (!r.move) return node.alpha;
-        int kept = 0, won = -1;
+        // What stays listed: every move not shown to be at or below
+        // alpha, but the challenger.
+        int kept = 0;
         RootTry challenger{};
         for (int j = 0; j < pending; ++j) {
             if (tries[j].m == r.move) {
                 challenger = tries[j];
-                won = j;
                 continue;
             }
             if (split_move_failed_low(sp, j)) continue;
             tries[kept++] = tries[j];
         }
         pending = kept;
-        (void)won;
 
         // The challenger stands as the best move while its re-search runs,
         // so that an abandoned search plays it.

@@ -112,23 +112,24 @@ constexpr int ZW_CLAMP_MIN_DEPTH = 10;
 
 // Split points are opened only where enough work lies below: at
 // zero-window nodes from SPLIT_MIN_DEPTH on, at principal-variation nodes
-// (after their first move) from PV_SPLIT_MIN_DEPTH on. A measuring build
-// may set other values with -DVARN_SPLIT_MIN_DEPTH=<half-plies> and
-// -DVARN_PV_SPLIT_MIN_DEPTH=<half-plies>.
+// (after their first move) from PV_SPLIT_MIN_DEPTH on, at the root (after
+// its first move) in iterations of ROOT_SPLIT_MIN_DEPTH and more. A
+// measuring build may set other values with -DVARN_SPLIT_MIN_DEPTH=,
+// -DVARN_PV_SPLIT_MIN_DEPTH= and -DVARN_ROOT_SPLIT_MIN_DEPTH=<half-plies>.
 #ifdef VARN_SPLIT_MIN_DEPTH
 constexpr int SPLIT_MIN_DEPTH = VARN_SPLIT_MIN_DEPTH;
 #else
 constexpr int SPLIT_MIN_DEPTH = 12;
 #endif
-#ifdef VARN_ROOT_SPLIT_MIN_DEPTH
-constexpr int ROOT_SPLIT_MIN_DEPTH = VARN_ROOT_SPLIT_MIN_DEPTH;
-#else
-constexpr int ROOT_SPLIT_MIN_DEPTH = 1000;
-#endif
 #ifdef VARN_PV_SPLIT_MIN_DEPTH
 constexpr int PV_SPLIT_MIN_DEPTH = VARN_PV_SPLIT_MIN_DEPTH;
 #else
 constexpr int PV_SPLIT_MIN_DEPTH = SPLIT_MIN_DEPTH;
+#endif
+#ifdef VARN_ROOT_SPLIT_MIN_DEPTH
+constexpr int ROOT_SPLIT_MIN_DEPTH = VARN_ROOT_SPLIT_MIN_DEPTH;
+#else
+constexpr int ROOT_SPLIT_MIN_DEPTH = SPLIT_MIN_DEPTH;
 #endif
 
 // Capture-target ladder: each threshold eval + margin not above alpha

@@ -326,7 +326,7 @@ SplitChoice choose_split_point(const SharedArea& area, int self, uint32_t* seen_
         }
         for (int w = 0; w < 2; ++w) {
             uint64_t open = relaxed(slot.open_mask[w]);
-            if (w == 1) open &= (uint64_t(1) << (100 - 64)) - 1;  // 1..99 only
+            if (w == 1) open &= (uint64_t(1) << (100 - 64)) - 1;  // 0..99 only
             for (; open; open &= open - 1) {
                 const int k = w * 64 + __builtin_ctzll(open);
                 const SplitPoint& sp = slot.split_points[k];

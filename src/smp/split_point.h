@@ -42,7 +42,7 @@ void close_split_points(ProcessSlot& slot, int first);
 // The owner's side of a split point (open_split_point, add_split_move,
 // joint_search) is what search_zw calls: search_bridge.h.
 
-// What an idle helper would join: among the open split points 1..99 of the
+// What an idle helper would join: among the open split points 0..99 of the
 // busy processes, the one with the highest priority (deeper nodes first,
 // singular ones and those of 20 half-plies or more ahead, those whose owner
 // is far from the next free move behind) and its first free move after the

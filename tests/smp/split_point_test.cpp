@@ -225,8 +225,8 @@ TEST(SplitPointScan, ChoosesByPriority) {
         {"an unmarked lower slot does not count", {0, 2}, {0}, {{0, 3, 14, 0, 0, 10, 1, false}}, 2, 0, 3, 1},
         {"a higher idle slot is skipped", {0, 1, 2}, {0}, {{0, 3, 14, 0, 0, 10, 1, false}}, 1, 0, 3, 1},
         {"an idle main process offers nothing", {0, 1, 2}, {2}, {{0, 3, 14, 0, 0, 10, 1, false}}, 1, -1, 0, 0},
-        {"split point 0 and 100 on are not offered", {0, 1}, {0},
-         {{0, 0, 30, 0, 0, 10, 1, false}, {0, 100, 30, 0, 0, 10, 1, false}}, 1, -1, 0, 0},
+        {"split point 100 and on are not offered", {0, 1}, {0}, {{0, 100, 30, 0, 0, 10, 1, false}}, 1, -1, 0, 0},
+        {"the root's split point is", {0, 1}, {0}, {{0, 0, 30, 0, 0, 10, 1, false}}, 1, 0, 0, 1},
     };
     for (const auto& c : cases) {
         SharedArea& area = scan_area();
