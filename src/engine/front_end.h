@@ -41,7 +41,7 @@ void uci_loop();
 InputState command_state();
 
 // Between the steps of a long developer command (perft, bench): answers
-// "isready", ends the engine on "quit", and returns true when "stop" or the
-// end of the input ends the command early; every other line is kept and
-// carried out, in order, after the command.
+// "isready" and returns true when "stop" ends the command early; every
+// other line, "quit" included, is kept and carried out, in order, after
+// the command. At the end of the input the command runs to its end.
 bool developer_poll();

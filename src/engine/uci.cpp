@@ -326,16 +326,22 @@ bool developer_poll() {
     for (;;) {
         const InputState state = input_state();
         if (state == INPUT_NONE) return false;
-        // The input has ended: end the command now; the lines kept so far
-        // still run, then the end of the input ends the engine.
-        if (state == INPUT_ENDED) return true;
+        // Nobody can send "stop" any more: the command runs to its end and
+        // the end of the input follows the lines kept, unless nobody can
+        // read the result either (the GUI has gone).
+        if (state == INPUT_ENDED) {
+            if (output_closed()) engine_exit(0);
+            return false;
+        }
         read_input_line(line, sizeof line);
         if (std::strcmp(line, "isready") == 0) {
             print_line("readyok\n");
-        } else if (std::strcmp(line, "quit") == 0) {
-            quit_command();
         } else if (std::strcmp(line, "stop") == 0) {
             return true;
+        } else if (quit_deferred()) {
+            // After "quit" nothing more runs.
+        } else if (std::strcmp(line, "quit") == 0) {
+            defer_quit();
         } else if (!defer_line(line)) {
             print_line("info string too many commands while busy; one was dropped\n");
         }
