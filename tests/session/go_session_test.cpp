@@ -85,6 +85,61 @@ TEST(GoSession, NodesEndsByItself) {
     EXPECT_LT(n, 25000u);
 }
 
+// A go line with words it cannot use names them in one info string, before
+// the search, and carries out the rest: a limit left ends the search by
+// itself, without one it waits for stop.
+TEST(GoSession, IgnoredWordsAreNamedAndTheRestIsCarriedOut) {
+    const struct {
+        const char* line;
+        const char* note;   // null: none
+        bool ends_by_itself;
+        const char* bestmove;
+    } cases[] = {
+        {"go movetim 1000", "info string go: unknown word movetim ignored", false, "bestmove "},
+        {"go wibble", "info string go: unknown word wibble ignored", false, "bestmove "},
+        {"go depth x", "info string go: depth ignored: x is not a number", false, "bestmove "},
+        {"go depth infinite", "info string go: depth ignored: no number follows", false, "bestmove "},
+        {"go movetim 1000 depth 2", "info string go: unknown word movetim ignored", true, "bestmove "},
+        {"go depth 2 wtime", "info string go: wtime ignored: no number follows", true, "bestmove "},
+        {"go nodes -x 5 depth 2 \x01\x7f",
+         "info string go: nodes ignored: -x is not a number; unknown word 5 ignored; unknown word ?? ignored", true,
+         "bestmove "},
+        {"go searchmoves e2e4 zz depth 2", "info string go: unknown word zz ignored", true, "bestmove e2e4"},
+        {"go depth 2", nullptr, true, "bestmove "},
+    };
+    EngineProcess e;
+    handshake(e);
+    for (const auto& c : cases) {
+        e.send("position startpos");
+        e.send(c.line);
+        if (!c.ends_by_itself) e.send("isready");
+        auto lines = e.read_until(c.ends_by_itself ? "bestmove " : "readyok", 10000);
+        ASSERT_TRUE(lines) << c.line;
+        const auto notes = [&] {
+            std::vector<std::string> found;
+            for (const auto& l : *lines)
+                if (begins(l, "info string ")) found.push_back(l);
+            return found;
+        }();
+        if (c.note) {
+            ASSERT_EQ(notes.size(), 1u) << c.line;
+            EXPECT_EQ(notes[0], c.note);
+            EXPECT_EQ((*lines)[0], c.note) << "before the search";
+        } else {
+            EXPECT_TRUE(notes.empty()) << c.line << ": " << notes[0];
+        }
+        if (c.ends_by_itself) {
+            EXPECT_TRUE(begins(lines->back(), c.bestmove)) << c.line << ": " << lines->back();
+        } else {
+            EXPECT_EQ(count_begins(e.drain(200), "bestmove"), 0) << c.line << ": no limit is left";
+            e.send("stop");
+            lines = e.read_until("bestmove ", 5000);
+            ASSERT_TRUE(lines) << c.line;
+            EXPECT_TRUE(begins(lines->back(), c.bestmove)) << c.line << ": " << lines->back();
+        }
+    }
+}
+
 TEST(GoSession, StrayStopPrintsNoSecondBestmove) {
     EngineProcess e;
     handshake(e);
