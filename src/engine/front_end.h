@@ -30,6 +30,7 @@ extern int multipv;
 extern int ponder_option;
 extern int pv_hash_option;
 extern int cpu_time_option;
+extern int move_overhead_option;   // ms the GUI's line costs each move
 extern int verbose;
 
 // Reads one line and executes it. Does not return on "quit", at the end of

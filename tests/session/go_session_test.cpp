@@ -38,6 +38,39 @@ TEST(GoSession, MoveTimeIsKept) {
     EXPECT_LE(took, 300 + 700);
 }
 
+// Move Overhead comes off the clock and the move time: the bestmove arrives
+// before the clock is spent, and well before the time the search would take
+// without it (a move time is used to its end, and one move to go on 5 s lets
+// the iterations run past 666 ms).
+TEST(GoSession, MoveOverheadLeavesTimeForTheLine) {
+    const struct {
+        int overhead;
+        const char* go;
+        long long before_ms;
+    } cases[] = {
+        {900, "go wtime 1000 btime 1000", 1000},
+        {950, "go movetime 1000", 900},
+        {5000, "go movetime 1000", 900},
+        {4900, "go wtime 5000 btime 5000 movestogo 1", 600},
+    };
+    for (const auto& c : cases) {
+        EngineProcess e;
+        handshake(e);
+        e.send("setoption name Move Overhead value " + std::to_string(c.overhead));
+        e.send("position startpos");
+        e.send("isready");
+        ASSERT_TRUE(e.read_until("readyok", 5000));
+        const long long start = now_ms();
+        e.send(c.go);
+        auto lines = e.read_until("bestmove ", 5000);
+        ASSERT_TRUE(lines) << c.go;
+        EXPECT_LT(now_ms() - start, c.before_ms) << c.overhead << " " << c.go;
+        const auto words = split(lines->back());
+        ASSERT_GE(words.size(), 2u);
+        EXPECT_TRUE(is_move_text(words[1])) << lines->back();
+    }
+}
+
 TEST(GoSession, InfiniteWaitsForStopAndIsreadyIsAnsweredMeanwhile) {
     EngineProcess e;
     handshake(e);
