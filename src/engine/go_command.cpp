@@ -59,18 +59,12 @@ bool is_go_word(const Tokens& t, int i) {
 // with: "info string go: unknown word movetim ignored; depth ignored: x is
 // not a number". A line of many bad words ends the text with " ...".
 struct GoNotes {
-    static constexpr int WORD_ECHO_SIZE = 40;
     char text[512];
     int length;
     bool full;
 
-    void add(const char* fmt, const Tokens& t, int word, int value) {
+    void add(const char* part) {
         if (full) return;
-        char w[WORD_ECHO_SIZE], v[WORD_ECHO_SIZE] = "";
-        printable_copy(t.start(word), t.length[word], w, WORD_ECHO_SIZE);
-        if (value >= 0) printable_copy(t.start(value), t.length[value], v, WORD_ECHO_SIZE);
-        char part[3 * WORD_ECHO_SIZE];
-        std::snprintf(part, sizeof part, fmt, w, v);
         const int room = int(sizeof text) - length;
         const int need = int(std::strlen(part)) + (length ? 2 : 0);
         if (need + 5 > room) {
@@ -80,6 +74,13 @@ struct GoNotes {
         }
         length += std::snprintf(text + length, size_t(room), "%s%s", length ? "; " : "", part);
     }
+};
+
+// Token i as it may be echoed: printable, at most WORD_ECHO_SIZE - 1 bytes.
+constexpr int WORD_ECHO_SIZE = 40;
+struct WordEcho {
+    char text[WORD_ECHO_SIZE];
+    WordEcho(const Tokens& t, int i) { printable_copy(t.start(i), t.length[i], text, WORD_ECHO_SIZE); }
 };
 
 // Reads the tokens of a go line in order; later tokens override earlier
@@ -113,7 +114,9 @@ void parse_go(const char* line, GoParameters& p, GoNotes& notes) {
         const bool numbered = i + 1 < t.count && is_number(t.start(i + 1));
         if (!takes_number(t, i)) {
             // A number after the word goes with it ("movetim 1000").
-            notes.add("unknown word %s ignored", t, i, -1);
+            char part[3 * WORD_ECHO_SIZE];
+            std::snprintf(part, sizeof part, "unknown word %s ignored", WordEcho(t, i).text);
+            notes.add(part);
             if (numbered) ++i;
             continue;
         }
@@ -121,8 +124,13 @@ void parse_go(const char* line, GoParameters& p, GoNotes& notes) {
             // The token after the keyword is read as a word of its own
             // unless it is none of the command's words either.
             const bool value = i + 1 < t.count && !is_go_word(t, i + 1);
-            notes.add(value ? "%s ignored: %s is not a number" : "%s ignored: no number follows", t, i,
-                      value ? i + 1 : -1);
+            char part[3 * WORD_ECHO_SIZE];
+            if (value)
+                std::snprintf(part, sizeof part, "%s ignored: %s is not a number", WordEcho(t, i).text,
+                              WordEcho(t, i + 1).text);
+            else
+                std::snprintf(part, sizeof part, "%s ignored: no number follows", WordEcho(t, i).text);
+            notes.add(part);
             if (value) ++i;
             continue;
         }

@@ -171,6 +171,18 @@ TEST(GoSession, IgnoredWordsAreNamedAndTheRestIsCarriedOut) {
             EXPECT_TRUE(begins(lines->back(), c.bestmove)) << c.line << ": " << lines->back();
         }
     }
+
+    // Many bad words: one line still, cut short, and the depth still acts.
+    std::string line = "go";
+    for (int i = 0; i < 200; ++i) line += " wibble";
+    e.send(line + " depth 1");
+    auto lines = e.read_until("bestmove ", 10000);
+    ASSERT_TRUE(lines);
+    const std::string& note = (*lines)[0];
+    EXPECT_TRUE(begins(note, "info string go: unknown word wibble ignored; unknown word wibble ignored; ")) << note;
+    EXPECT_EQ(note.substr(note.size() - 4), " ...");
+    EXPECT_LT(note.size(), 600u);
+    EXPECT_EQ(count_begins(*lines, "info string "), 1);
 }
 
 TEST(GoSession, StrayStopPrintsNoSecondBestmove) {
