@@ -113,6 +113,8 @@ void bench(int depth, bool in_session) {
     process_count = 1;
 
     uint64_t total = 0;
+    int searched = 0;
+    bool stopped = false;
     const uint64_t begin = tick_ms();
     // In a session the searches poll the input as a developer command does;
     // that changes no node count unless a "stop" ends the bench early.
@@ -128,7 +130,11 @@ void bench(int depth, bool in_session) {
         parse_fen(setup);
         start_search(depth);
         iterate_any();
-        if (stop_requested) break;
+        if (stop_requested) {
+            stopped = true;
+            break;
+        }
+        ++searched;
         total += total_node_count();
         print_line("Position %d/%d: %s nodes %llu\n", i + 1, BENCH_COUNT, fen,
                    (unsigned long long)total_node_count());
@@ -148,6 +154,13 @@ void bench(int depth, bool in_session) {
     shared_area->hash_entries = hash_entries;
     start_children();
 
+    // Ended early, it names what it counted in one info string: no total
+    // line that a tool would read as the bench's result.
+    if (stopped) {
+        print_line("info string bench stopped: %llu nodes counted in %d of %d positions\n", (unsigned long long)total,
+                   searched, BENCH_COUNT);
+        return;
+    }
     print_line("Nodes searched: %llu\n", (unsigned long long)total);
     print_line("%llu nodes %llu nps\n", (unsigned long long)total,
                (unsigned long long)(elapsed > 0 ? total * 1000 / elapsed : total * 1000));

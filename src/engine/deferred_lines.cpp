@@ -12,6 +12,7 @@ constexpr int STORE_SIZE = 4 * INPUT_LINE_SIZE;
 char store[STORE_SIZE];
 int used;   // bytes in store
 int next;   // start of the oldest line not yet taken
+bool quit_kept;
 
 }  // namespace
 
@@ -29,12 +30,21 @@ bool defer_line(const char* line) {
     return true;
 }
 
+void defer_quit() { quit_kept = true; }
+
+bool quit_deferred() { return quit_kept; }
+
 bool take_deferred_line(char* out) {
-    if (next == used) return false;
+    if (next == used) {
+        if (!quit_kept) return false;
+        quit_kept = false;
+        std::strcpy(out, "quit");
+        return true;
+    }
     const int len = int(std::strlen(store + next)) + 1;
     std::memcpy(out, store + next, size_t(len));
     next += len;
     return true;
 }
 
-bool deferred_lines_waiting() { return next != used; }
+bool deferred_lines_waiting() { return next != used || quit_kept; }

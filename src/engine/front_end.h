@@ -30,6 +30,7 @@ extern int multipv;
 extern int ponder_option;
 extern int pv_hash_option;
 extern int cpu_time_option;
+extern int move_overhead_option;   // ms the GUI's line costs each move
 extern int verbose;
 
 // Reads one line and executes it. Does not return on "quit", at the end of
@@ -41,7 +42,7 @@ void uci_loop();
 InputState command_state();
 
 // Between the steps of a long developer command (perft, bench): answers
-// "isready", ends the engine on "quit", and returns true when "stop" or the
-// end of the input ends the command early; every other line is kept and
-// carried out, in order, after the command.
+// "isready" and returns true when "stop" ends the command early; every
+// other line, "quit" included, is kept and carried out, in order, after
+// the command. At the end of the input the command runs to its end.
 bool developer_poll();

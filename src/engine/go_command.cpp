@@ -1,6 +1,7 @@
 // The go command: its parameters, the limits they give and the driver run.
 #include "engine/go_command.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "board/board.h"
@@ -9,6 +10,7 @@
 #include "engine/text.h"
 #include "engine/uci.h"
 #include "platform/clock.h"
+#include "platform/output.h"
 #include "root/iterate.h"
 #include "root/time_control.h"
 #include "search/abort.h"
@@ -40,10 +42,52 @@ struct GoParameters {
     bool ponder;
 };
 
+// The words that take a number after them.
+const char* const NUMBER_WORDS[] = {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth", "nodes", "mate"};
+
+bool takes_number(const Tokens& t, int i) {
+    for (const char* w : NUMBER_WORDS)
+        if (t.equals(i, w)) return true;
+    return false;
+}
+
+bool is_go_word(const Tokens& t, int i) {
+    return takes_number(t, i) || t.equals(i, "searchmoves") || t.equals(i, "infinite") || t.equals(i, "ponder");
+}
+
+// What a go line ignored, gathered into the one info string it is answered
+// with: "info string go: unknown word movetim ignored; depth ignored: x is
+// not a number". A line of many bad words ends the text with " ...".
+struct GoNotes {
+    char text[512];
+    int length;
+    bool full;
+
+    void add(const char* part) {
+        if (full) return;
+        const int room = int(sizeof text) - length;
+        const int need = int(std::strlen(part)) + (length ? 2 : 0);
+        if (need + 5 > room) {
+            std::snprintf(text + length, size_t(room), " ...");
+            full = true;
+            return;
+        }
+        length += std::snprintf(text + length, size_t(room), "%s%s", length ? "; " : "", part);
+    }
+};
+
+// Token i as it may be echoed: printable, at most WORD_ECHO_SIZE - 1 bytes.
+constexpr int WORD_ECHO_SIZE = 40;
+struct WordEcho {
+    char text[WORD_ECHO_SIZE];
+    WordEcho(const Tokens& t, int i) { printable_copy(t.start(i), t.length[i], text, WORD_ECHO_SIZE); }
+};
+
 // Reads the tokens of a go line in order; later tokens override earlier
 // ones, so "depth" after a clock removes the clock and a clock after "depth"
-// brings it back. A keyword without a number after it is ignored.
-void parse_go(const char* line, GoParameters& p) {
+// brings it back. A keyword without a number after it is ignored, and so is
+// a word the command does not know; notes names each of them.
+void parse_go(const char* line, GoParameters& p, GoNotes& notes) {
     Tokens t(line);
     bool list_started = false;
     for (int i = 1; i < t.count; ++i) {
@@ -67,7 +111,29 @@ void parse_go(const char* line, GoParameters& p) {
             p.ponder = true;
             continue;
         }
-        if (i + 1 >= t.count || !is_number(t.start(i + 1))) continue;
+        const bool numbered = i + 1 < t.count && is_number(t.start(i + 1));
+        if (!takes_number(t, i)) {
+            // A number after the word goes with it ("movetim 1000").
+            char part[3 * WORD_ECHO_SIZE];
+            std::snprintf(part, sizeof part, "unknown word %s ignored", WordEcho(t, i).text);
+            notes.add(part);
+            if (numbered) ++i;
+            continue;
+        }
+        if (!numbered) {
+            // The token after the keyword is read as a word of its own
+            // unless it is none of the command's words either.
+            const bool value = i + 1 < t.count && !is_go_word(t, i + 1);
+            char part[3 * WORD_ECHO_SIZE];
+            if (value)
+                std::snprintf(part, sizeof part, "%s ignored: %s is not a number", WordEcho(t, i).text,
+                              WordEcho(t, i + 1).text);
+            else
+                std::snprintf(part, sizeof part, "%s ignored: no number follows", WordEcho(t, i).text);
+            notes.add(part);
+            if (value) ++i;
+            continue;
+        }
         const long long n = parse_decimal(t.start(i + 1));
         const int v = clamp_to_int(n);
         if (t.equals(i, "wtime")) {
@@ -95,11 +161,9 @@ void parse_go(const char* line, GoParameters& p) {
         } else if (t.equals(i, "nodes")) {
             node_limit = uint64_t(v < 1 ? 1 : v);
             if (max_depth > LARGEST_DEPTH_LIMIT) max_depth = LARGEST_DEPTH_LIMIT;
-        } else if (t.equals(i, "mate")) {
+        } else {   // mate
             mate_limit = v < 1 ? 1 : v;
             max_depth = depth_limit(2 * (long long)mate_limit);
-        } else {
-            continue;
         }
         ++i;
     }
@@ -127,7 +191,9 @@ void go_command() {
     node_limit = 0;
     mate_limit = 0;
     GoParameters p{};
-    parse_go(input_line, p);
+    GoNotes notes{};
+    parse_go(input_line, p, notes);
+    if (notes.length) print_line("info string go: %s\n", notes.text);
 
     if (p.ponder) infinite = 1;
     if (current->turn == Black)

@@ -135,19 +135,12 @@ void format_score(int score, char* out) {
 
 namespace {
 
-// " seldepth <n>": the deepest ply any process has reached in this
-// iteration (at least seldepth_floor), or nothing where no ply was
-// searched, as when a stored answer is quoted.
-void seldepth_text(char* out, size_t size, int seldepth_floor = 0) {
-    int seldepth = iteration_seldepth();
-    if (seldepth < seldepth_floor) seldepth = seldepth_floor;
-    if (seldepth > 0)
-        std::snprintf(out, size, " seldepth %d", seldepth);
-    else
-        out[0] = 0;
+// The deepest ply any process has reached in this iteration, at least
+// floor; 0 where no ply was searched, as when a stored answer is quoted.
+int shown_seldepth(int floor = 0) {
+    const int seldepth = iteration_seldepth();
+    return seldepth > floor ? seldepth : floor;
 }
-
-constexpr int SELDEPTH_TEXT_SIZE = 24;
 
 // The line that starts with first, continued by the hash walk, as text.
 void first_move_line(Move first, char* out) {
@@ -163,11 +156,43 @@ void first_move_line(Move first, char* out) {
     pv_text(out);
 }
 
+// The fields of one report line; the counters (nodes, nps, hashfull, time)
+// are read when it is written.
+struct InfoLine {
+    int multipv = 0;             // the line's number with MultiPV; 0 leaves the field out
+    int depth = 0;
+    int seldepth = 0;            // 0 leaves the field out
+    bool scored = true;          // false leaves the score out
+    int score = 0;
+    const char* bound = "";      // "", " lowerbound" or " upperbound"
+    const char* pv = "";
+};
+
+// The one place that writes "info [multipv <i>] depth <d> [seldepth <s>]
+// [score <kind> <n>[ bound]] nodes <n> nps <v> hashfull <h> time <t> pv
+// <moves>" and its line feed. Returns the length written (cut to size).
+int info_line_text(const InfoLine& f, char* out, size_t size) {
+    char multipv[24] = "", seldepth[24] = "", score[SCORE_TEXT_SIZE + 24] = "";
+    if (f.multipv > 0) std::snprintf(multipv, sizeof multipv, " multipv %d", f.multipv);
+    if (f.seldepth > 0) std::snprintf(seldepth, sizeof seldepth, " seldepth %d", f.seldepth);
+    if (f.scored) {
+        char kind[SCORE_TEXT_SIZE];
+        format_score(f.score, kind);
+        std::snprintf(score, sizeof score, " score %s%s", kind, f.bound);
+    }
+    const int n = std::snprintf(out, size, "info%s depth %d%s%s nodes %lld nps %lld hashfull %d time %lld pv %s\n",
+                                multipv, f.depth, seldepth, score, (long long)total_node_count(), nodes_per_second(),
+                                hashfull_permille(), elapsed_ms(), f.pv);
+    return n < 0 ? 0 : n < int(size) ? n : int(size) - 1;
+}
+
 constexpr int LINE_TEXT_SIZE = PV_MAX * 6 + 8;
+// An info line: its fields before the moves take well under 256 bytes.
+constexpr int INFO_TEXT_SIZE = LINE_TEXT_SIZE + 256;
 
 // The final lines of the last search, composed when it ended, and the tick
 // of its go. Kept apart from everything later commands change.
-char owed_report[LINE_TEXT_SIZE + 256];
+char owed_report[INFO_TEXT_SIZE + 32];
 uint64_t owed_go_tick;
 
 }  // namespace
@@ -176,17 +201,18 @@ uint64_t owed_go_tick;
 // at depth plies; expects the evaluated root record to be current.
 void print_info(int depth, int alpha, int beta, int score) {
     if (verbose == 0) return;
-    char seldepth[SELDEPTH_TEXT_SIZE];
-    seldepth_text(seldepth, sizeof seldepth);
+    InfoLine f;
+    f.seldepth = shown_seldepth();
     const Move first = root_best_move ? root_best_move : root_moves[0].move;
     if (!first) return;
 
-    char kind[SCORE_TEXT_SIZE], line[LINE_TEXT_SIZE];
+    char line[LINE_TEXT_SIZE], text[INFO_TEXT_SIZE];
     first_move_line(first, line);
-    format_score(score, kind);
-    const char* bound = score >= beta ? " lowerbound" : score <= alpha ? " upperbound" : "";
-    print_line("info depth %d%s score %s%s nodes %lld nps %lld hashfull %d time %lld pv %s\n", depth, seldepth, kind,
-               bound, (long long)total_node_count(), nodes_per_second(), hashfull_permille(), elapsed_ms(), line);
+    f.depth = depth;
+    f.score = score;
+    f.bound = score >= beta ? " lowerbound" : score <= alpha ? " upperbound" : "";
+    f.pv = line;
+    write_output(text, size_t(info_line_text(f, text, sizeof text)));
 }
 
 // Prints the multi-PV lines; lines after index searched were not searched
@@ -198,7 +224,6 @@ void print_multipv(int depth, int searched) {
         const int line_depth = i > searched ? depth - 1 : depth;
         if (line_depth < 1) break;
         const Move m = multipv_lines[i].move;
-        const int score = multipv_lines[i].score;
         pv_limit = PV_MAX - 1;
         pv_length = 0;
         std::memset(pv_moves, 0, sizeof pv_moves);
@@ -210,12 +235,14 @@ void print_multipv(int depth, int searched) {
         std::memmove(pv_moves + 1, pv_moves, sizeof(uint16_t) * PV_MAX);
         pv_moves[0] = uint16_t(m);
 
-        char kind[SCORE_TEXT_SIZE], line[LINE_TEXT_SIZE];
-        format_score(score, kind);
+        char line[LINE_TEXT_SIZE], text[INFO_TEXT_SIZE];
         pv_text(line);
-        print_line("info multipv %d depth %d score %s nodes %lld nps %lld hashfull %d time %lld pv %s\n", i + 1,
-                   line_depth, kind, (long long)total_node_count(), nodes_per_second(), hashfull_permille(), elapsed_ms(),
-                   line);
+        InfoLine f;
+        f.multipv = i + 1;
+        f.depth = line_depth;
+        f.score = multipv_lines[i].score;
+        f.pv = line;
+        write_output(text, size_t(info_line_text(f, text, sizeof text)));
     }
 }
 
@@ -250,27 +277,24 @@ void compose_best_move() {
         return;
     }
 
-    char seldepth[SELDEPTH_TEXT_SIZE];
-    seldepth_text(seldepth, sizeof seldepth, settled_seldepth);
-    char line[LINE_TEXT_SIZE], score[SCORE_TEXT_SIZE + 24] = "";
+    InfoLine f;
+    f.seldepth = shown_seldepth(settled_seldepth);
+    char line[LINE_TEXT_SIZE];
     first_move_line(best, line);
     const Move ponder = pv_length > 1 ? pv_moves[1] : 0;
-    if (root_best_score != NO_SCORE) {
-        char kind[SCORE_TEXT_SIZE];
-        format_score(root_best_score, kind);
-        const bool lower = root_best_bound || best != settled_move;
-        std::snprintf(score, sizeof score, " score %s%s", kind, lower ? " lowerbound" : "");
-    }
+    f.depth = finished_depth;
+    f.scored = root_best_score != NO_SCORE;
+    f.score = root_best_score;
+    f.bound = root_best_bound || best != settled_move ? " lowerbound" : "";
+    f.pv = line;
     char best_text[8], ponder_text[16] = "";
     move_to_text(best, best_text);
     if (ponder) {
         std::strcpy(ponder_text, " ponder ");
         move_to_text(ponder, ponder_text + 8);
     }
-    std::snprintf(owed_report, sizeof owed_report,
-                  "info depth %d%s%s nodes %lld nps %lld hashfull %d time %lld pv %s\nbestmove %s%s\n", finished_depth,
-                  seldepth, score, (long long)total_node_count(), nodes_per_second(), hashfull_permille(), elapsed_ms(),
-                  line, best_text, ponder_text);
+    const int n = info_line_text(f, owed_report, sizeof owed_report);
+    std::snprintf(owed_report + n, sizeof owed_report - size_t(n), "bestmove %s%s\n", best_text, ponder_text);
 }
 
 // Prints the composed report when a go still owes it, and charges that go's

@@ -31,8 +31,8 @@ void restore_search_state() {
     nodes = saved_nodes;
 }
 
-// Set when a "stop" (or the end of the input) arrives during perft_command:
-// every node returns at once and the divide prints only finished moves.
+// Set when a "stop" arrives during perft_command: every node returns at
+// once and the divide prints only finished moves.
 bool perft_stopped;
 bool perft_polls;
 
@@ -65,8 +65,8 @@ uint64_t perft_any(int depth) {
 }
 
 // Between root moves, and now and then inside them, the command answers
-// commands (developer_poll); a "stop" or the end of the input ends it early
-// with the moves counted so far.
+// commands (developer_poll); a "stop" ends it early with the moves counted
+// so far.
 template <Color Us>
 uint64_t perft_divide(int depth) {
     uint64_t total = 0;
@@ -103,6 +103,9 @@ uint64_t perft(int depth) {
 
 // Prints "<move>: <count>" for every legal move of the current position, a
 // blank line and "Nodes searched: <total>"; depth is brought into 1..10.
+// Ended early by "stop", it prints the finished moves and one info string
+// with their sum instead: a tool that reads the total never takes a part
+// for it.
 void perft_command(int depth) {
     if (depth < 1) depth = 1;
     if (depth > PERFT_MAX_DEPTH) depth = PERFT_MAX_DEPTH;
@@ -110,9 +113,14 @@ void perft_command(int depth) {
     perft_stopped = false;
     perft_polls = poll_input != 0;
     const uint64_t total = current->turn == White ? perft_divide<White>(depth) : perft_divide<Black>(depth);
+    const bool stopped = perft_stopped;
     perft_polls = false;
     perft_stopped = false;
     restore_search_state();
+    if (stopped) {
+        print_line("info string perft stopped: %" PRIu64 " nodes counted\n", total);
+        return;
+    }
     print_line("\n");
     print_line("Nodes searched: %" PRIu64 "\n", total);
 }

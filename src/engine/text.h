@@ -27,6 +27,9 @@ struct Tokens {
         const int n = int(std::strlen(word));
         return length[i] >= n && strncasecmp(start(i), word, size_t(n)) == 0;
     }
+    bool equals_any_case(int i, const char* word) const {
+        return length[i] == int(std::strlen(word)) && begins_any_case(i, word);
+    }
 };
 
 // Decimal number at the start of text: an optional sign and digits; no

@@ -36,6 +36,7 @@ int multipv = 1;
 int ponder_option;
 int pv_hash_option = 1;
 int cpu_time_option;
+int move_overhead_option;
 int verbose = 1;
 int reset_pending;
 
@@ -47,6 +48,7 @@ bool begins_with(const char* word) { return std::strncmp(input_line, word, std::
 // Threads is declared with a constant range: the processors we may use,
 // at most 16, which is also the default.
 constexpr int MAX_MULTIPV = 64;   // as declared by "uci"
+constexpr int MAX_MOVE_OVERHEAD = 5000;   // ms, as declared by "uci"
 
 int thread_limit() { return cpu_count < MAX_PROCESSES ? cpu_count : MAX_PROCESSES; }
 
@@ -155,6 +157,18 @@ int multipv_option_value(const char* value) {
     return n;
 }
 
+// Move Overhead in ms as sent, clamped to the declared 0..5000.
+int move_overhead_value(const char* value) {
+    const long long v = parse_decimal(value);
+    const int n = int(v < 0 ? 0 : v > MAX_MOVE_OVERHEAD ? MAX_MOVE_OVERHEAD : v);
+    if (v != n) {
+        char shown[ECHO_SIZE];
+        echo_value(value, shown);
+        print_line("info string Move Overhead value %s is not in 0..%d, using %d\n", shown, MAX_MOVE_OVERHEAD, n);
+    }
+    return n;
+}
+
 // The words of the option's name are compared with the option words in any
 // letter case (GUIs write "MultiPv"); the words of the value never are, so a
 // value cannot set another option.
@@ -192,6 +206,10 @@ void setoption_command() {
             hash_remap = 0;
             requested_processes = n;
             longjmp(restart_context, 1);
+        } else if (t.equals_any_case(i, "Move") && i + 1 < name_end && t.equals_any_case(i + 1, "Overhead")) {
+            known = true;
+            ++i;
+            if (value) move_overhead_option = move_overhead_value(value);
         } else if (t.begins_any_case(i, "MultiPV")) {
             known = true;
             if (!value) continue;
@@ -283,6 +301,7 @@ void print_identity() {
     print_line("option name Clear Hash type button\n");
     print_line("option name Threads type spin min 1 max %d default %d\n", thread_limit(), thread_limit());
     print_line("option name PV Hash type check default true\n");
+    print_line("option name Move Overhead type spin default 0 min 0 max %d\n", MAX_MOVE_OVERHEAD);
     print_line("uciok\n");
 }
 
@@ -326,16 +345,22 @@ bool developer_poll() {
     for (;;) {
         const InputState state = input_state();
         if (state == INPUT_NONE) return false;
-        // The input has ended: end the command now; the lines kept so far
-        // still run, then the end of the input ends the engine.
-        if (state == INPUT_ENDED) return true;
+        // Nobody can send "stop" any more: the command runs to its end and
+        // the end of the input follows the lines kept, unless nobody can
+        // read the result either (the GUI has gone).
+        if (state == INPUT_ENDED) {
+            if (output_closed()) engine_exit(0);
+            return false;
+        }
         read_input_line(line, sizeof line);
         if (std::strcmp(line, "isready") == 0) {
             print_line("readyok\n");
-        } else if (std::strcmp(line, "quit") == 0) {
-            quit_command();
         } else if (std::strcmp(line, "stop") == 0) {
             return true;
+        } else if (quit_deferred()) {
+            // After "quit" nothing more runs.
+        } else if (std::strcmp(line, "quit") == 0) {
+            defer_quit();
         } else if (!defer_line(line)) {
             print_line("info string too many commands while busy; one was dropped\n");
         }

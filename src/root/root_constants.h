@@ -59,6 +59,11 @@ constexpr int PONDER_SOFT_PERCENT = 120;
 constexpr int MOVETIME_SOFT_FACTOR = 100;
 // The CPUTime clock starts at this fraction of the GUI's clock and increment.
 constexpr int CPU_TIME_SEED_DIVISOR = 10;
+// Move Overhead never takes the clock or the move time below this: a few
+// milliseconds still finish the first iterations, so the move played is a
+// searched one rather than the first legal move, and a clock already below
+// it is left as it is.
+constexpr int MIN_SEARCH_TIME = 5;
 
 // Between iterations the search ends past 1 / ITERATION_HARD_DIVISOR of the
 // hard limit (without a fixed move time), and past these shares of the soft

@@ -48,10 +48,20 @@ int to_limit(int64_t v) {
     return int(v);
 }
 
+// A time less the Move Overhead, the delay of the GUI's line that the move
+// spends before it reaches the clock: never below MIN_SEARCH_TIME, and
+// never above the time itself. Without an overhead the time as it is.
+int64_t after_overhead(int64_t ms) {
+    const int64_t left = ms - move_overhead_option;
+    const int64_t floor = ms < MIN_SEARCH_TIME ? ms : MIN_SEARCH_TIME;
+    return left > floor ? left : floor;
+}
+
 }  // namespace
 
-// Turns the side to move's clock into hard_limit and soft_limit. The first
-// call after a reset also seeds the engine-kept clock of the CPUTime mode.
+// Turns the side to move's clock into hard_limit and soft_limit, after the
+// Move Overhead is taken from the clock (or the move time). The first call
+// after a reset also seeds the engine-kept clock of the CPUTime mode.
 void allocate_time(int time, int inc, int movestogo, int movetime) {
     if (cpu_time_clock == CPU_TIME_UNSET) {
         cpu_time_clock = time / CPU_TIME_SEED_DIVISOR;
@@ -62,6 +72,7 @@ void allocate_time(int time, int inc, int movestogo, int movetime) {
         t = cpu_time_clock;
         i = cpu_time_increment;
     }
+    t = after_overhead(t);
 
     int64_t mtg = movestogo != 0 ? (movestogo - 1 > 1 ? int64_t(movestogo) - 1 : 1) : MAX_MOVES_TO_GO;
     if (mtg > MAX_MOVES_TO_GO) mtg = MAX_MOVES_TO_GO;
@@ -78,8 +89,9 @@ void allocate_time(int time, int inc, int movestogo, int movetime) {
 
     // With a fixed move time only the hard limit may end the search.
     if (movetime_mode == 1) {
-        hard_limit = movetime;
-        soft_limit = to_limit(int64_t(movetime) * MOVETIME_SOFT_FACTOR);
+        const int64_t m = after_overhead(movetime);
+        hard_limit = to_limit(m);
+        soft_limit = to_limit(m * MOVETIME_SOFT_FACTOR);
     }
 }
 

@@ -24,6 +24,7 @@ TEST_P(AllocateTime, GivesTheLimits) {
     const AllocationCase& c = GetParam();
     cpu_time_clock = cpu_time_increment = 0x1fffffff;
     cpu_time_option = 0;
+    move_overhead_option = 0;
     ponder_option = c.ponder;
     movetime_mode = c.movetime_mode;
     allocate_time(c.time, c.inc, c.movestogo, c.movetime);
@@ -57,6 +58,45 @@ INSTANTIATE_TEST_SUITE_P(
         AllocationCase{"HugeClock", INT_MAX, INT_MAX, 0, 0, 0, 1, (INT_MAX - 1000) / 3,
                        INT_MAX}),
     [](const ::testing::TestParamInfo<AllocationCase>& info) { return std::string(info.param.name); });
+
+struct OverheadCase {
+    const char* name;
+    int time, inc, movetime, movetime_mode, overhead;
+    int hard, soft;
+};
+
+class MoveOverhead : public ::testing::TestWithParam<OverheadCase> {};
+
+TEST_P(MoveOverhead, ComesOffTheClockFirst) {
+    const OverheadCase& c = GetParam();
+    cpu_time_clock = cpu_time_increment = 0x1fffffff;
+    cpu_time_option = ponder_option = 0;
+    movetime_mode = c.movetime_mode;
+    move_overhead_option = c.overhead;
+    allocate_time(c.time, c.inc, 0, c.movetime);
+    EXPECT_EQ(hard_limit, c.hard);
+    EXPECT_EQ(soft_limit, c.soft);
+    move_overhead_option = 0;
+    movetime_mode = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clocks, MoveOverhead,
+    ::testing::Values(
+        // 10 s less 1 s of overhead allocate as a 9 s clock would; the
+        // increment is kept whole.
+        OverheadCase{"FromTheClock", 10000, 1000, 0, 0, 1000, 8000 / 3, (8000 + 29 * 1000) / 29},
+        // 100 ms are left: half of it in reserve.
+        OverheadCase{"LittleLeft", 1000, 0, 0, 0, 900, 50 / 3, 50 / 29},
+        // More overhead than clock leaves the floor of 5 ms.
+        OverheadCase{"MoreThanTheClock", 1000, 0, 0, 0, 5000, 3 / 3, 0},
+        // A clock below the floor is not raised to it.
+        OverheadCase{"ClockBelowTheFloor", 3, 0, 0, 0, 100, 0, 0},
+        OverheadCase{"NegativeClock", -50, 0, 0, 0, 100, 0, 0},
+        OverheadCase{"FromTheMoveTime", 0, 0, 1000, 1, 950, 50, 5000},
+        OverheadCase{"MoreThanTheMoveTime", 0, 0, 1000, 1, 5000, 5, 500},
+        OverheadCase{"MoveTimeBelowTheFloor", 0, 0, 3, 1, 10, 3, 300}),
+    [](const ::testing::TestParamInfo<OverheadCase>& info) { return std::string(info.param.name); });
 
 TEST(AllocateTime, SeedsTheCpuClockOnceAndUsesItWhenAsked) {
     cpu_time_clock = cpu_time_increment = 0x1fffffff;

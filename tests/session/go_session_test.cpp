@@ -38,6 +38,39 @@ TEST(GoSession, MoveTimeIsKept) {
     EXPECT_LE(took, 300 + 700);
 }
 
+// Move Overhead comes off the clock and the move time: the bestmove arrives
+// before the clock is spent, and well before the time the search would take
+// without it (a move time is used to its end, and one move to go on 5 s lets
+// the iterations run past 666 ms).
+TEST(GoSession, MoveOverheadLeavesTimeForTheLine) {
+    const struct {
+        int overhead;
+        const char* go;
+        long long before_ms;
+    } cases[] = {
+        {900, "go wtime 1000 btime 1000", 1000},
+        {950, "go movetime 1000", 900},
+        {5000, "go movetime 1000", 900},
+        {4900, "go wtime 5000 btime 5000 movestogo 1", 600},
+    };
+    for (const auto& c : cases) {
+        EngineProcess e;
+        handshake(e);
+        e.send("setoption name Move Overhead value " + std::to_string(c.overhead));
+        e.send("position startpos");
+        e.send("isready");
+        ASSERT_TRUE(e.read_until("readyok", 5000));
+        const long long start = now_ms();
+        e.send(c.go);
+        auto lines = e.read_until("bestmove ", 5000);
+        ASSERT_TRUE(lines) << c.go;
+        EXPECT_LT(now_ms() - start, c.before_ms) << c.overhead << " " << c.go;
+        const auto words = split(lines->back());
+        ASSERT_GE(words.size(), 2u);
+        EXPECT_TRUE(is_move_text(words[1])) << lines->back();
+    }
+}
+
 TEST(GoSession, InfiniteWaitsForStopAndIsreadyIsAnsweredMeanwhile) {
     EngineProcess e;
     handshake(e);
@@ -83,6 +116,73 @@ TEST(GoSession, NodesEndsByItself) {
     ASSERT_EQ(std::sscanf(last_info.c_str() + at, " nodes %llu", &n), 1) << last_info;
     EXPECT_GE(n, 20000u);
     EXPECT_LT(n, 25000u);
+}
+
+// A go line with words it cannot use names them in one info string, before
+// the search, and carries out the rest: a limit left ends the search by
+// itself, without one it waits for stop.
+TEST(GoSession, IgnoredWordsAreNamedAndTheRestIsCarriedOut) {
+    const struct {
+        const char* line;
+        const char* note;   // null: none
+        bool ends_by_itself;
+        const char* bestmove;
+    } cases[] = {
+        {"go movetim 1000", "info string go: unknown word movetim ignored", false, "bestmove "},
+        {"go wibble", "info string go: unknown word wibble ignored", false, "bestmove "},
+        {"go depth x", "info string go: depth ignored: x is not a number", false, "bestmove "},
+        {"go depth infinite", "info string go: depth ignored: no number follows", false, "bestmove "},
+        {"go movetim 1000 depth 2", "info string go: unknown word movetim ignored", true, "bestmove "},
+        {"go depth 2 wtime", "info string go: wtime ignored: no number follows", true, "bestmove "},
+        {"go nodes -x 5 depth 2 \x01\x7f",
+         "info string go: nodes ignored: -x is not a number; unknown word 5 ignored; unknown word ?? ignored", true,
+         "bestmove "},
+        {"go searchmoves e2e4 zz depth 2", "info string go: unknown word zz ignored", true, "bestmove e2e4"},
+        {"go depth 2", nullptr, true, "bestmove "},
+    };
+    EngineProcess e;
+    handshake(e);
+    for (const auto& c : cases) {
+        e.send("position startpos");
+        e.send(c.line);
+        if (!c.ends_by_itself) e.send("isready");
+        auto lines = e.read_until(c.ends_by_itself ? "bestmove " : "readyok", 10000);
+        ASSERT_TRUE(lines) << c.line;
+        const auto notes = [&] {
+            std::vector<std::string> found;
+            for (const auto& l : *lines)
+                if (begins(l, "info string ")) found.push_back(l);
+            return found;
+        }();
+        if (c.note) {
+            ASSERT_EQ(notes.size(), 1u) << c.line;
+            EXPECT_EQ(notes[0], c.note);
+            EXPECT_EQ((*lines)[0], c.note) << "before the search";
+        } else {
+            EXPECT_TRUE(notes.empty()) << c.line << ": " << notes[0];
+        }
+        if (c.ends_by_itself) {
+            EXPECT_TRUE(begins(lines->back(), c.bestmove)) << c.line << ": " << lines->back();
+        } else {
+            EXPECT_EQ(count_begins(e.drain(200), "bestmove"), 0) << c.line << ": no limit is left";
+            e.send("stop");
+            lines = e.read_until("bestmove ", 5000);
+            ASSERT_TRUE(lines) << c.line;
+            EXPECT_TRUE(begins(lines->back(), c.bestmove)) << c.line << ": " << lines->back();
+        }
+    }
+
+    // Many bad words: one line still, cut short, and the depth still acts.
+    std::string line = "go";
+    for (int i = 0; i < 200; ++i) line += " wibble";
+    e.send(line + " depth 1");
+    auto lines = e.read_until("bestmove ", 10000);
+    ASSERT_TRUE(lines);
+    const std::string& note = (*lines)[0];
+    EXPECT_TRUE(begins(note, "info string go: unknown word wibble ignored; unknown word wibble ignored; ")) << note;
+    EXPECT_EQ(note.substr(note.size() - 4), " ...");
+    EXPECT_LT(note.size(), 600u);
+    EXPECT_EQ(count_begins(*lines, "info string "), 1);
 }
 
 TEST(GoSession, StrayStopPrintsNoSecondBestmove) {

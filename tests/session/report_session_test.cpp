@@ -177,6 +177,10 @@ TEST(ReportSession, OptionValuesThatAreNotUsedAsSent) {
         {"setoption name Style value Risky", "info string unknown option Style"},
         {"setoption name \x1b[2J\x07 value 1", "info string unknown option ?[2J?"},
         {"setoption name Ponder value true", nullptr},
+        {"setoption name Move Overhead value 5001", "info string Move Overhead value 5001 is not in 0..5000, using 5000"},
+        {"setoption name Move Overhead value -1", "info string Move Overhead value -1 is not in 0..5000, using 0"},
+        {"setoption name move overhead value 30", nullptr},
+        {"setoption name Overhead value 30", "info string unknown option Overhead"},
     };
     EngineProcess e;
     handshake(e);

@@ -183,8 +183,51 @@ TEST(RobustnessSession, OwedBestmoveSurvivesUntilStop) {
     EXPECT_EQ(bestmoves[0], "bestmove (none)");
 }
 
-// perft and bench inside a session answer isready, end on stop, quit and
-// the end of the input, and carry out other lines after they end.
+// The shell one-liners of a script: the command runs to its end before the
+// lines after it, "quit" and the end of the input included, prints its
+// whole result and the engine exits 0.
+TEST(RobustnessSession, ScriptsGetTheWholeResult) {
+    const char* const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    const struct {
+        std::string script;
+        long long total;   // perft: the known count; bench: 0
+        int positions;     // bench: the positions it searched
+    } cases[] = {
+        {"position startpos\nperft 5\nquit\n", 4865609, 0},
+        {"position startpos\nperft 4\n", 197281, 0},
+        {"position fen " + std::string(KIWIPETE) + "\ngo perft 3\nquit\n", 97862, 0},
+        {"position fen " + std::string(KIWIPETE) + "\ngo perft 3\n", 97862, 0},
+        {"bench 4\nquit\n", 0, 40},
+        {"bench 3\n", 0, 40},
+    };
+    for (const auto& c : cases) {
+        EngineProcess e;
+        e.send_raw(c.script);
+        e.close_input();
+        const auto out = e.drain(60000);
+        EXPECT_EQ(e.wait_exit(5000), 0) << c.script;
+        ASSERT_GE(out.size(), 3u) << c.script;
+        if (c.positions == 0) {
+            long long sum = 0;
+            for (const auto& l : out) {
+                const auto colon = l.find(": ");
+                if (colon == 4 || colon == 5) sum += std::stoll(l.substr(colon + 2));
+            }
+            EXPECT_EQ(out.back(), "Nodes searched: " + std::to_string(c.total)) << c.script;
+            EXPECT_EQ(out[out.size() - 2], "") << c.script;
+            EXPECT_EQ(sum, c.total) << c.script << ": every move is listed";
+        } else {
+            EXPECT_EQ(int(starting_with(out, "Position ").size()), c.positions) << c.script;
+            EXPECT_TRUE(begins(out[out.size() - 2], "Nodes searched: ")) << c.script;
+            EXPECT_TRUE(matches_words(out.back(), {"#", "nodes", "#", "nps"})) << c.script << ": " << out.back();
+        }
+        EXPECT_TRUE(starting_with(out, "info string").empty()) << c.script;
+    }
+}
+
+// perft and bench inside a session answer isready and end on stop, with one
+// info string instead of their totals; every other line, quit included, is
+// carried out after them, in order.
 TEST(RobustnessSession, LongDeveloperCommandsListen) {
     for (const char* command : {"perft 8", "go perft 8", "bench 30"}) {
         {
@@ -204,19 +247,48 @@ TEST(RobustnessSession, LongDeveloperCommandsListen) {
             auto lines = e.read_until("bestmove ", 3000);
             ASSERT_TRUE(lines) << command;
             EXPECT_LT(now_ms() - start, 1500) << command;
-            EXPECT_EQ(starting_with(*lines, "Nodes searched: ").size(), 1u) << command;
+            EXPECT_TRUE(starting_with(*lines, "Nodes searched: ").empty()) << command << ": a part is no total";
+            const bool is_bench = command[0] == 'b';
+            const auto said = starting_with(*lines, is_bench ? "info string bench stopped: " : "info string perft stopped: ");
+            ASSERT_EQ(said.size(), 1u) << command;
+            const std::vector<std::string> form =
+                is_bench ? std::vector<std::string>{"info", "string", "bench", "stopped:", "#", "nodes", "counted", "in",
+                                                    "#", "of", "#", "positions"}
+                         : std::vector<std::string>{"info", "string", "perft", "stopped:", "#", "nodes", "counted"};
+            EXPECT_TRUE(matches_words(said[0], form)) << said[0];
             EXPECT_TRUE(begins(lines->back(), "bestmove a1") || begins(lines->back(), "bestmove g1")) << lines->back();
         }
-        for (const bool quit : {true, false}) {
+        {
+            // quit waits for the command; a stop sent after it still ends it.
             EngineProcess e;
             handshake(e);
             e.send(command);
             e.drain(300);
-            if (quit)
-                e.send("quit");
-            else
-                e.close_input();
-            EXPECT_EQ(e.wait_exit(2000), 0) << command << (quit ? " quit" : " end of input");
+            e.send("quit");
+            e.send("isready");
+            EXPECT_TRUE(e.read_until("readyok", 3000)) << command << ": quit ended the command";
+            e.send("stop");
+            EXPECT_EQ(count_begins(e.drain(500), "info string "), 1) << command;
+            EXPECT_EQ(e.wait_exit(3000), 0) << command;
+        }
+        {
+            // At the end of the input it runs on: nobody can stop it.
+            EngineProcess e;
+            handshake(e);
+            e.send(command);
+            e.drain(300);
+            e.close_input();
+            EXPECT_EQ(e.wait_exit(700), -1) << command << ": the end of the input ended the command";
+        }
+        {
+            // Unless nobody can read its result either.
+            EngineProcess e;
+            handshake(e);
+            e.send(command);
+            e.drain(300);
+            e.close_output();
+            e.close_input();
+            EXPECT_EQ(e.wait_exit(3000), 0) << command;
         }
     }
 

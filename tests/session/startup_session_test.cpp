@@ -48,6 +48,7 @@ TEST(StartupSession, BannerIdentityAndReady) {
         "option name Clear Hash type button",
         threads,
         "option name PV Hash type check default true",
+        "option name Move Overhead type spin default 0 min 0 max 5000",
         "uciok",
         "readyok",
     };

@@ -24,9 +24,12 @@
 //    up the start position; clamped, rounded and unknown option values are
 //    each announced once;
 //  - during perft, go perft and bench, isready is answered at once, stop
-//    ends the command with the totals of what it finished, quit ends the
-//    engine, the end of input ends it as stop does, and every other line is
-//    kept and carried out afterwards, in order;
+//    ends the command with one info string naming what it finished (no
+//    totals), every other line, quit included, is kept and carried out
+//    afterwards, in order (nothing after a quit is kept), and at the end of
+//    input the command runs to its end;
+//  - a go line names the words it ignores in one info string before its
+//    search;
 //  - a refused FEN keeps the previous position; a moves list ends at its
 //    first token that is not a legal move; each with its info string;
 //  - bestmove, ponder and PV moves are legal where they are printed; perft
@@ -36,7 +39,7 @@
 
 import { legalMoves, lineProblem, perftCount, play, positionOf, searchedMoves, START_KEY } from './chess_rules.mjs';
 import {
-  commandOf, goRequest, hashMbFor, parseDecimal, perftDepth, positionCommand, setoptionActions,
+  commandOf, goNote, goRequest, hashMbFor, parseDecimal, perftDepth, positionCommand, setoptionActions,
 } from './engine_rules.mjs';
 
 export const READY_LIMIT_MS = 1000;
@@ -53,12 +56,15 @@ const DEFERRED_STORE_BYTES = 4 * 65536;
 const FINAL = /^info depth \d+(?: seldepth \d+)?( score (cp|mate) -?\d+( lowerbound)?)? nodes \d+ nps \d+(?: hashfull \d+)? time \d+ pv (\S+(?: \S+)*)$/;
 const DEFERRED = /^info string (Hash (\d+) MB|Threads (\d+)) takes effect when this search has ended$/;
 const DROPPED = 'info string too many commands while busy; one was dropped';
+const PERFT_STOPPED = /^info string perft stopped: (\d+) nodes counted$/;
+const BENCH_STOPPED = /^info string bench stopped: (\d+) nodes counted in (\d+) of (\d+) positions$/;
 const NOTES = {
   hashRange: /^info string Hash value .* is not in 1\.\.1024, using (\d+) MB$/,
   hashRounded: /^info string Hash .* MB rounded down to a power of two: (\d+) MB$/,
   threadsRange: /^info string Threads value .* is not in 1\.\.16, using (\d+)$/,
   threadsMore: /^info string Threads (\d+) is more than the (\d+) processors declared, running (\d+) processes anyway$/,
   multipvRange: /^info string MultiPV value .* is not in 1\.\.64, using (\d+)$/,
+  overheadRange: /^info string Move Overhead value .* is not in 0\.\.5000, using (\d+)$/,
   unknown: /^info string unknown option .+$/,
 };
 
@@ -70,6 +76,9 @@ export function classify(line) {
   if (line.startsWith('info string ignoring the moves from ')) return 'cut';
   if (DEFERRED.test(line)) return 'deferred';
   if (line === DROPPED) return 'dropped';
+  if (PERFT_STOPPED.test(line)) return 'perft_stopped';
+  if (BENCH_STOPPED.test(line)) return 'bench_stopped';
+  if (line.startsWith('info string go: ')) return 'go_note';
   if (Object.values(NOTES).some(r => r.test(line))) return 'note';
   if (line.startsWith('info string')) return 'noise';
   if (line === 'info depth 0 score mate 0' || line === 'info depth 0 score cp 0') return 'none_info';
@@ -141,7 +150,7 @@ function isCheck(key) {
 
 function stateKey(st) {
   return JSON.stringify([st.key, st.search, st.owed, st.pendHash, st.pendThreads, st.pendReset, st.threads, st.hashMb,
-    st.ended, st.busy, st.queue, st.inputEnded]);
+    st.ended, st.busy, st.queue, st.quitQueued, st.inputEnded]);
 }
 
 // commands: [{ text, at, index }] in the order the engine reads them, the
@@ -351,6 +360,13 @@ export function check(commands, output, options = {}) {
         stop = true;
         continue;
       }
+      if (a.name === 'MoveOverhead') {
+        if (a.value === null) continue;
+        const v = parseDecimal(a.value);
+        const n = Math.max(0, Math.min(5000, v));
+        if (v !== n) x = note(x, 'overheadRange', m => Number(m[1]) === n ? null : `Move Overhead note says ${m[1]}, expected ${n}`);
+        continue;
+      }
       if (a.name === 'Clear') {
         if (!st.search) return [reset(x)];
         x = withState(x, { pendReset: 1 });
@@ -368,32 +384,46 @@ export function check(commands, output, options = {}) {
   const startPerft = (h, depth) => {
     const key = h.st.key;
     const n = legalMoves(key).size;
-    // After the end of input the command ends at its first poll: between
-    // the first root move and the second, or inside the first one when a
-    // root move is searched that deep.
-    const limit = h.st.inputEnded ? (depth <= 4 ? Math.min(1, n) : 0) : n;
-    const busy = { kind: 'perft', key, depth, n, limit, seen: [], sum: 0 };
+    const busy = { kind: 'perft', key, depth, n, seen: [], sum: 0 };
     const x = withState(h, { busy });
     return n === 0 ? perftEnd(x, false) : [x];
   };
 
+  // A finished perft prints a blank line and its total; a stopped one one
+  // info string with the sum of the moves it listed, and no total.
   const perftEnd = (h, stopped) => {
     const b = h.st.busy;
-    let x = expect(h, 'blank', null, 'the blank line that ends a perft');
-    x = x && expect(x, 'nodes', o => {
-      const total = Number(o.line.split(': ')[1]);
-      if (total !== b.sum) return `perft total ${total} is not the sum ${b.sum} of the moves listed`;
-      if (!stopped && b.limit === b.n && b.depth <= 3 && total !== perftCount(b.key, b.depth))
-        return `perft ${b.depth} of ${b.key}: ${total}, expected ${perftCount(b.key, b.depth)}`;
-      return null;
-    });
+    let x;
+    if (stopped) {
+      x = expect(h, 'perft_stopped', o => {
+        const counted = Number(o.line.match(PERFT_STOPPED)[1]);
+        return counted === b.sum ? null : `'${o.line}' after moves that sum to ${b.sum}`;
+      }, 'the note that the perft was stopped');
+    } else {
+      x = expect(h, 'blank', null, 'the blank line that ends a perft');
+      x = x && expect(x, 'nodes', o => {
+        const total = Number(o.line.split(': ')[1]);
+        if (total !== b.sum) return `perft total ${total} is not the sum ${b.sum} of the moves listed`;
+        if (b.depth <= 3 && total !== perftCount(b.key, b.depth))
+          return `perft ${b.depth} of ${b.key}: ${total}, expected ${perftCount(b.key, b.depth)}`;
+        return null;
+      });
+    }
     return x ? [withState(x, { busy: null })] : [];
   };
 
-  const startBench = h => withState(h, { busy: { kind: 'bench', done: 0, of: 0, sum: 0, stopped: h.st.inputEnded } });
+  const startBench = h => withState(h, { busy: { kind: 'bench', done: 0, of: 0, sum: 0 } });
 
-  const benchEnd = h => {
+  const benchEnd = (h, stopped) => {
     const b = h.st.busy;
+    if (stopped) {
+      const x = expect(h, 'bench_stopped', o => {
+        const [, counted, done, of] = o.line.match(BENCH_STOPPED).map(Number);
+        if (counted !== b.sum || done !== b.done) return `'${o.line}' after ${b.done} positions of ${b.sum} nodes`;
+        return b.of && of !== b.of ? `'${o.line}': the bench has ${b.of} positions` : null;
+      }, 'the note that the bench was stopped');
+      return x ? [reset(withState(x, { busy: null }))] : [];
+    }
     let x = expect(h, 'nodes', o => {
       const total = Number(o.line.split(': ')[1]);
       return total === b.sum ? null : `bench total ${total} is not the sum ${b.sum} of its ${b.done} positions`;
@@ -411,7 +441,7 @@ export function check(commands, output, options = {}) {
     const j = next[h.oi];
     const out = [];
     if (b.kind === 'perft') {
-      if (b.seen.length < b.limit && j < output.length && cls[j] === 'perft_move') {
+      if (b.seen.length < b.n && j < output.length && cls[j] === 'perft_move') {
         const [m, count] = output[j].line.split(': ');
         const legal = legalMoves(b.key);
         let p = null;
@@ -421,20 +451,20 @@ export function check(commands, output, options = {}) {
         if (p) fail({ ...h, oi: j }, p);
         else out.push(withState({ ...h, oi: j + 1 }, { busy: { ...b, seen: [...b.seen, m], sum: b.sum + Number(count) } }));
       }
-      if (b.seen.length === b.limit) out.push(...perftEnd(h, b.limit < b.n));
+      if (b.seen.length === b.n) out.push(...perftEnd(h, false));
     } else {
-      if (!b.stopped && j < output.length && cls[j] === 'bench_position') {
+      if (j < output.length && cls[j] === 'bench_position') {
         const m = output[j].line.match(/^Position (\d+)\/(\d+): .* nodes (\d+)$/);
         const at = Number(m[1]), of = Number(m[2]);
         if (at !== b.done + 1 || (b.of && of !== b.of) || at > of) fail({ ...h, oi: j }, `bench line '${output[j].line}' after ${b.done} positions`);
         else out.push(withState({ ...h, oi: j + 1 }, { busy: { ...b, done: at, of, sum: b.sum + Number(m[3]) } }));
       }
-      if (b.stopped || (b.of && b.done === b.of)) out.push(...benchEnd(h));
+      if (b.of && b.done === b.of) out.push(...benchEnd(h, false));
     }
     return out;
   };
 
-  // A stop or the end of input read by the busy command's poll.
+  // A stop read by the busy command's poll.
   const stopBusy = h => {
     const b = h.st.busy;
     if (b.kind === 'perft') {
@@ -445,12 +475,14 @@ export function check(commands, output, options = {}) {
       return perftEnd(h, true);
     }
     if (b.of && b.done === b.of) return [];
-    return benchEnd(h);
+    return benchEnd(h, true);
   };
 
-  // A line that arrives while a busy command runs.
+  // A line that arrives while a busy command runs. After a quit only isready
+  // and stop still act; the end of input lets the command run to its end.
   const duringBusy = (h, c) => {
-    if (c.eof) return stopBusy(h).map(x => withState(x, { queue: [...x.st.queue, c.index - 1], inputEnded: true }));
+    if (c.eof) return [withState(h, { queue: h.st.quitQueued ? h.st.queue : [...h.st.queue, c.index - 1], inputEnded: true })];
+    if (h.st.quitQueued && c.text !== 'isready' && c.text !== 'stop') return [h];
     switch (c.text) {
       case 'isready': {
         // A perft polls between root moves; a bench polls inside its
@@ -464,7 +496,8 @@ export function check(commands, output, options = {}) {
       case 'stop':
         return stopBusy(h);
       case 'quit':
-        return [withState(h, { ended: true, busy: null, search: null, owed: null })];
+        // Kept without taking room in the store: never dropped.
+        return [withState(h, { queue: [...h.st.queue, c.index - 1], quitQueued: true })];
       default: {
         const bytes = c.text.length + 1;
         if (h.st.queueBytes + bytes > DEFERRED_STORE_BYTES) {
@@ -520,7 +553,11 @@ export function check(commands, output, options = {}) {
       }
       case 'go': {
         if (!idle) return [h1];
-        const starts = st.owed ? printOwed(h1, `go (line ${c.index})`) : [h1];
+        let starts = st.owed ? printOwed(h1, `go (line ${c.index})`) : [h1];
+        const note = goNote(c.text);
+        if (note)
+          starts = starts.map(x => expect(x, 'go_note', o => o.line === note ? null : `'${o.line}', expected '${note}'`,
+            `the note of go line ${c.index}`)).filter(Boolean);
         const r = goRequest(c.text);
         const mayEnd = mayEndByItself(st.key, r.searchmoves);
         return starts.map(x => withState(x, {
@@ -593,7 +630,7 @@ export function check(commands, output, options = {}) {
     ci: 0, oi: 0,
     st: {
       key: START_KEY, search: null, owed: null, pendHash: 0, pendThreads: 0, pendReset: 0, threads: threadLimit, hashMb: 64,
-      ended: false, busy: null, queue: [], queueBytes: 0, inputEnded: false, goes: 0, printed: 0,
+      ended: false, busy: null, queue: [], queueBytes: 0, quitQueued: false, inputEnded: false, goes: 0, printed: 0,
     },
   };
   const stack = [start];
@@ -635,7 +672,7 @@ export function check(commands, output, options = {}) {
       continue;
     }
     if (queued) {
-      const bytes = c.eof ? 0 : c.text.length + 1;
+      const bytes = c.eof || c.text === 'quit' ? 0 : c.text.length + 1;
       for (const x of execute(withState(h, { queue: h.st.queue.slice(1), queueBytes: h.st.queueBytes - bytes }), c)) stack.push(x);
       continue;
     }

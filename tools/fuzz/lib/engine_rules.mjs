@@ -256,12 +256,58 @@ export function goRequest(line) {
   return { kind, ponder, clock, searchmoves };
 }
 
+// The info string a go line is answered with before its search, or null:
+// its unknown words (a number after one goes with it) and its keywords
+// without a number, each echoed printable and cut to 39 characters, joined
+// by "; " within 511 bytes, after which " ..." ends the text.
+const NUMBER_WORDS = ['wtime', 'btime', 'winc', 'binc', 'movestogo', 'movetime', 'depth', 'nodes', 'mate'];
+const GO_WORDS = [...NUMBER_WORDS, 'searchmoves', 'infinite', 'ponder'];
+const NOTE_ROOM = 512;
+
+export function goNote(line) {
+  const t = tokens(line).map(x => x.text);
+  const isNumber = s => /^[-+]?[0-9]/.test(s);
+  const shown = s => [...s.slice(0, 39)].map(c => (c >= ' ' && c < '\x7f' ? c : '?')).join('');
+  let text = '', full = false;
+  const add = part => {
+    if (full) return;
+    const need = part.length + (text ? 2 : 0);
+    if (need + 5 > NOTE_ROOM - text.length) {
+      text += ' ...';
+      full = true;
+    } else {
+      text += (text ? '; ' : '') + part;
+    }
+  };
+  for (let i = 1; i < t.length; ++i) {
+    if (t[i] === 'searchmoves') {
+      while (i + 1 < t.length && isMoveSyntax(t[i + 1])) ++i;
+      continue;
+    }
+    if (t[i] === 'infinite' || t[i] === 'ponder') continue;
+    const numbered = i + 1 < t.length && isNumber(t[i + 1]);
+    if (!NUMBER_WORDS.includes(t[i])) {
+      add(`unknown word ${shown(t[i])} ignored`);
+      if (numbered) ++i;
+    } else if (!numbered) {
+      const value = i + 1 < t.length && !GO_WORDS.includes(t[i + 1]);
+      add(value ? `${shown(t[i])} ignored: ${shown(t[i + 1])} is not a number` : `${shown(t[i])} ignored: no number follows`);
+      if (value) ++i;
+    } else {
+      ++i;
+    }
+  }
+  return text ? `info string go: ${text}` : null;
+}
+
 // The option words of a setoption line in the order the engine scans them,
-// with the value text: [{ name: 'Hash'|'Threads'|'MultiPV'|'Ponder'|'Clear'
-// |'CPUTime'|'PV', value }]. Only the words before the first "value" can
-// name an option; a word names the first option it begins with, in any
-// letter case. The scan of Clear and PV ends the line. No action at all
-// means the line named no option the engine knows.
+// with the value text: [{ name: 'Hash'|'Threads'|'MoveOverhead'|'MultiPV'
+// |'Ponder'|'Clear'|'CPUTime'|'PV', value }]. Only the words before the
+// first "value" can name an option; a word names the first option it begins
+// with, in any letter case, except Move Overhead, which is the two words
+// "Move" and "Overhead" exactly (in any letter case). The scan of Clear and
+// PV ends the line. No action at all means the line named no option the
+// engine knows.
 const OPTION_WORDS = ['Hash', 'Threads', 'MultiPV', 'Ponder', 'Clear', 'CPUTime', 'PV'];
 
 export function setoptionActions(line) {
@@ -277,6 +323,11 @@ export function setoptionActions(line) {
   const actions = [];
   for (let i = 1; i < nameEnd; ++i) {
     const w = t[i].text.toLowerCase();
+    if (w === 'move' && i + 1 < nameEnd && t[i + 1].text.toLowerCase() === 'overhead') {
+      actions.push({ name: 'MoveOverhead', value });
+      ++i;
+      continue;
+    }
     const name = OPTION_WORDS.find(n => w.startsWith(n.toLowerCase()));
     if (!name) continue;
     actions.push({ name, value });

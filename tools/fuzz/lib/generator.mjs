@@ -171,6 +171,9 @@ export function generateStream(seed, stream, opts = {}) {
       () => `go wtime -100 btime -100`,
       () => `go depth 3 wtime 100 btime 100`,
       () => `go movetime ${rng.range(1, 30)} depth ${rng.range(1, 8)} nodes ${rng.range(100, 50000)}`,
+      // Words go does not know and values that are not numbers, named in a note.
+      () => `go ${rng.pick(['movetim', 'wibble', 'Depth', '\u00ff\u0001', 'x'.repeat(50)])} ${rng.range(1, 1000)} depth ${rng.range(1, 4)}`,
+      () => `go depth ${rng.pick(['x', '', '-', 'zz9'])} movetime ${rng.range(1, 40)} ${rng.pick(['', 'nodes', 'zz', '7'])}`,
     ];
     send(rng.pick(variants)());
   };
@@ -221,6 +224,7 @@ export function generateStream(seed, stream, opts = {}) {
       () => 'setoption name Clear Hash',
       () => `setoption name PV Hash value ${rng.pick(['true', 'false'])}`,
       () => `setoption name CPUTime value ${rng.pick(['true', 'false'])}`,
+      () => `setoption name Move Overhead value ${rng.chance(0.7) ? rng.pick([0, 0, 10, 100, 1000, 5000]) : rng.pick([...odd, 5001])}`,
       () => `setoption name ${rng.pick(['Foo', 'UCI_Chess960', 'Style', 'Contempt', 'SyzygyPath'])} value ${rng.pick(odd)}`,
       () => `setoption name ${rng.pick(['Hash', 'Threads', 'MultiPV'])}`,
       () => rng.pick(['setoption', 'setoption name', 'setoption value 3', 'setoption name value', 'setoptionname Hash value 8']),
@@ -267,9 +271,9 @@ export function generateStream(seed, stream, opts = {}) {
   };
 
   // A perft, go perft or bench with lines sent while it runs: isready is
-  // answered at once, the others wait for its end; a stop, quit or the end
-  // of input ends it early. A deep perft always gets its stop, so that no
-  // stream runs for minutes.
+  // answered at once, the others wait for its end, quit and the end of input
+  // included; a stop ends it early. A deep perft always gets its stop, so
+  // that no stream runs for minutes.
   const busy = () => {
     const r = rng.next();
     let deep = false;

@@ -6,17 +6,19 @@ import { check } from '../lib/checker.mjs';
 import { checkFen, positionCommand, splitLines } from '../lib/engine_rules.mjs';
 import { START_KEY } from '../lib/chess_rules.mjs';
 
-// A transcript from a script of [time, '>' | '<', text]: lines sent, lines
-// printed; the end of input comes after the last entry.
+// A transcript from a script of [time, '>' | '<' | 'eof', text]: lines
+// sent, lines printed, the end of input (after the last entry unless the
+// script places it).
 function run(script) {
   const commands = [], output = [];
-  let last = 0;
+  let last = 0, ended = false;
   for (const [at, dir, text] of script) {
     last = at;
-    if (dir === '>') commands.push({ text, at, index: commands.length + 1 });
+    if (dir === 'eof') commands.push({ eof: true, at, index: commands.length + 1 }), ended = true;
+    else if (dir === '>') commands.push({ text, at, index: commands.length + 1 });
     else output.push({ line: text, at });
   }
-  commands.push({ eof: true, at: last + 1, index: commands.length + 1 });
+  if (!ended) commands.push({ eof: true, at: last + 1, index: commands.length + 1 });
   return check(commands, output, { threads: 1 });
 }
 
@@ -148,11 +150,27 @@ test('perft answers isready at once, ends early on stop, and runs the other line
   const ready = [...UCI, [2, '>', 'perft 1'], [2, '>', 'isready'], ...moves.slice(0, 3), [2, '<', 'readyok'],
     ...moves.slice(3), [2, '<', ''], [2, '<', 'Nodes searched: 20']];
   assert.ok(run(ready).ok);
-  // A stop after three moves: their sum, nothing more.
-  const stopped = n => [...UCI, [2, '>', 'perft 1'], [2, '>', 'stop'], ...moves.slice(0, 3), [2, '<', ''],
-    [2, '<', `Nodes searched: ${n}`]];
+  // A stop after three moves: their sum in one info string, and no total.
+  const stopped = n => [...UCI, [2, '>', 'perft 1'], [2, '>', 'stop'], ...moves.slice(0, 3),
+    [2, '<', `info string perft stopped: ${n} nodes counted`]];
   assert.ok(run(stopped(3)).ok);
   assert.ok(!run(stopped(20)).ok);
+  const partialTotal = [...UCI, [2, '>', 'perft 1'], [2, '>', 'stop'], ...moves.slice(0, 3), [2, '<', ''],
+    [2, '<', 'Nodes searched: 3']];
+  assert.ok(!run(partialTotal).ok, 'a partial count given as the total');
+  // The end of input and quit wait for the whole count; quit then ends the
+  // engine after the lines kept before it, and nothing after it runs.
+  const late = moves.map(([, dir, text]) => [4, dir, text]);
+  const atEnd = [...UCI, [2, '>', 'perft 1'], [3, 'eof'], ...late, [4, '<', ''], [4, '<', 'Nodes searched: 20']];
+  assert.ok(run(atEnd).ok, run(atEnd).reason);
+  assert.ok(!run([...UCI, [2, '>', 'perft 1'], [3, 'eof'], ...late.slice(0, 3),
+    [4, '<', 'info string perft stopped: 3 nodes counted']]).ok, 'the end of input stopped the perft');
+  const quit = after => [...UCI, [2, '>', 'perft 1'], [2, '>', 'eval'], [2, '>', 'quit'], [2, '>', 'isready'],
+    [2, '>', 'eval'], ...moves.slice(0, 2), [2, '<', 'readyok'], ...moves.slice(2), [2, '<', ''],
+    [2, '<', 'Nodes searched: 20'], ...after];
+  assert.ok(run(quit([[3, '<', 'eval 5']])).ok);
+  assert.ok(!run(quit([])).ok, 'the eval kept before the quit did not run');
+  assert.ok(!run(quit([[3, '<', 'eval 5'], [3, '<', 'eval 5']])).ok, 'the eval after the quit ran');
   // A position and a go sent during the perft run after it, in order.
   const after = [...UCI, [2, '>', 'perft 1'], [2, '>', 'position startpos moves e2e4'], [2, '>', 'go depth 1'],
     ...moves, [2, '<', ''], [2, '<', 'Nodes searched: 20'], ...final(3, 'e7e5')];
@@ -167,14 +185,26 @@ test('perft answers isready at once, ends early on stop, and runs the other line
   assert.ok(run(owed).ok);
 });
 
-test('bench totals add up its positions; a stop ends it with what it finished', () => {
+test('bench totals add up its positions; a stop ends it with one note of what it finished', () => {
   const pos = n => [2, '<', `Position ${n}/3: somefen w - - 0 1 nodes ${n * 100}`];
   const bench = (lines, total) => [...UCI, [2, '>', 'bench 1'], ...lines,
     [3, '<', `Nodes searched: ${total}`], [3, '<', `${total} nodes 1000 nps`]];
+  const stopped = (lines, note) => [...UCI, [2, '>', 'bench 1'], [2, '>', 'stop'], ...lines, [3, '<', note]];
   assert.ok(run(bench([pos(1), pos(2), pos(3)], 600)).ok);
   assert.ok(!run(bench([pos(1), pos(2)], 300)).ok, 'ended early without a stop');
-  assert.ok(run(bench([[2, '>', 'stop'], pos(1), pos(2)], 300)).ok);
-  assert.ok(!run(bench([[2, '>', 'stop'], pos(1), pos(2)], 600)).ok, 'a total that is not the sum');
+  assert.ok(run(stopped([pos(1), pos(2)], 'info string bench stopped: 300 nodes counted in 2 of 3 positions')).ok);
+  assert.ok(!run(stopped([pos(1), pos(2)], 'info string bench stopped: 600 nodes counted in 2 of 3 positions')).ok,
+    'a count that is not the sum');
+  assert.ok(!run(bench([[2, '>', 'stop'], pos(1), pos(2)], 300)).ok, 'totals after a stop');
+});
+
+test('a go names the words it ignores before its search', () => {
+  const go = (line, note) => run([...UCI, [2, '>', line], ...(note ? [[3, '<', note]] : []), ...final(4, 'e2e4')]);
+  assert.ok(go('go movetim 5 depth 1', 'info string go: unknown word movetim ignored').ok);
+  assert.ok(go('go depth x movetime 5', 'info string go: depth ignored: x is not a number').ok);
+  assert.ok(go('go depth 1 wtime', 'info string go: wtime ignored: no number follows').ok);
+  assert.ok(!go('go movetim 5 depth 1', null).ok, 'no note');
+  assert.ok(!go('go depth 1', 'info string go: unknown word depth ignored').ok, 'a note for a good line');
 });
 
 test('the search plays only the promotions the engine generates', () => {
