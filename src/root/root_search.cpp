@@ -65,6 +65,11 @@ struct RootTry {
     int late;
 };
 
+// The moves of the root's split point in entry order, for the currmove
+// report of those the main process takes itself.
+const RootTry* listed_tries;
+void report_taken(int entry) { set_pending_currmove(listed_tries[entry].m, listed_tries[entry].searched); }
+
 // What the root loop hands over with its remaining moves.
 struct RootLoop {
     int alpha, beta, depth, alpha0, late;
@@ -110,7 +115,8 @@ int share_root_moves(RootLoop& node, const RootMove* table, int from, int& searc
             sp_unlock(sp);
             return node.alpha;
         }
-        const SplitResult r = joint_search<Us>(sp, -MATE);
+        listed_tries = tries;
+        const SplitResult r = joint_search<Us>(sp, -MATE, report_taken);
         if (!r.move) return node.alpha;
         // What stays listed: every move not shown to be at or below
         // alpha, but the challenger.

@@ -21,7 +21,8 @@ struct SplitPoint;
 // second takes over the moves others still hold), and closes it; it
 // releases the lock. Its result: the refuting move (0 when none) and its
 // score, or the best score when every move failed low. A split point that
-// never became active is released with sp_unlock.
+// never became active is released with sp_unlock. taking, when given, is
+// told the index of every entry the owner takes to search itself.
 struct SplitResult {
     Move move;
     int score;
@@ -29,7 +30,7 @@ struct SplitResult {
 SplitPoint& open_split_point(int beta, int depth, int singular_ext);
 void add_split_move(SplitPoint& sp, Move m, int stage, int reduced_depth, int full_depth, int ext);
 template <Color Us>
-SplitResult joint_search(SplitPoint& sp, int best);
+SplitResult joint_search(SplitPoint& sp, int best, void (*taking)(int entry) = nullptr);
 void sp_unlock(SplitPoint& sp);
 // After joint_search: whether listed move i came back below the split
 // point's bound, searched by whoever took it.

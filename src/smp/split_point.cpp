@@ -193,7 +193,7 @@ void add_split_move(SplitPoint& sp, Move m, int stage, int reduced_depth, int fu
 // by a helper, ends the node with a cutoff; otherwise the result is the best
 // score of all the moves, whoever searched them.
 template <Color Us>
-[[gnu::noinline]] SplitResult joint_passes(SplitPoint& sp, int best) {
+[[gnu::noinline]] SplitResult joint_passes(SplitPoint& sp, int best, void (*taking)(int entry)) {
     constexpr Color Them = opponent(Us);
     const int beta = sp.beta;
     for (int pass = 1; pass <= 2; ++pass) {
@@ -223,6 +223,7 @@ template <Color Us>
             const Move m = Move(e.move);
             const int reduced = e.reduced_depth, full = e.full_depth, flags = e.flags;
             sp_unlock(sp);
+            if (taking) taking(i);
             make_move<Us>(m);
             int v = -search_zw<Them>(1 - beta, reduced, SearchFlags(flags) + CHILD_FLAGS);
             if (v >= beta && reduced < full) v = -search_zw<Them>(1 - beta, full, SearchFlags(flags) + RESEARCH_FLAGS);
@@ -283,7 +284,7 @@ bool publish_split_point(SplitPoint& sp, int k) {
 // back, every split point from here down is closed, and the cutoff is the
 // helper's move at beta. Nothing this frame holds changes after the save.
 template <Color Us>
-SplitResult joint_search(SplitPoint& sp, int best) {
+SplitResult joint_search(SplitPoint& sp, int best, void (*taking)(int entry)) {
     const int ply = current_ply();
     publish_split_point(sp, ply);
     stat_count(C_OPENED);
@@ -297,14 +298,14 @@ SplitResult joint_search(SplitPoint& sp, int best) {
         stop_split_points(ply);
         return {m, relaxed(at.beta)};
     }
-    const SplitResult r = joint_passes<Us>(sp, best);
+    const SplitResult r = joint_passes<Us>(sp, best, taking);
     // This frame must live while the passes run (no tail call).
     asm volatile("" ::: "memory");
     return r;
 }
 
-template SplitResult joint_search<White>(SplitPoint&, int);
-template SplitResult joint_search<Black>(SplitPoint&, int);
+template SplitResult joint_search<White>(SplitPoint&, int, void (*)(int));
+template SplitResult joint_search<Black>(SplitPoint&, int, void (*)(int));
 
 SplitChoice choose_split_point(const SharedArea& area, int self, uint32_t* seen_heartbeats) {
     SplitChoice best{-1, 0, 0, 0};
