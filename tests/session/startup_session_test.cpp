@@ -48,6 +48,7 @@ TEST(StartupSession, BannerIdentityAndReady) {
         "option name Clear Hash type button",
         threads,
         "option name PV Hash type check default true",
+        "option name UCI_Chess960 type check default false",
         "uciok",
         "readyok",
     };
