@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "board/castling.h"
 #include "board/tables.h"
 #include "eval/incremental.h"
 
@@ -31,10 +32,10 @@ DerivedState derive_from_scratch(const Placement& p, const PlyState& st) {
     std::memset(&d, 0, sizeof d);
 
     // zob_piece[0][0] stands in for the empty board, so no position keys as 0.
-    d.key = zob_piece[0][0] ^ zob_castle[st.castle_flags];
+    d.key = zob_piece[0][0] ^ castle_key[st.castle_flags];
     if (st.turn == Black) d.key ^= zob_turn;
     if (st.ep_square) d.key ^= zob_ep[st.ep_square & 7];
-    d.pawn_key = zob_castle[st.castle_flags];
+    d.pawn_key = castle_key[st.castle_flags];
 
     for (Square s = 0; s < 64; ++s) {
         const int code = p.board[s];
@@ -98,19 +99,20 @@ bool position_is_sound() {
         return fault("a dark-squared bishop code on a light square");
     if (attacked_by(king_square(them), us)) return fault("the side not to move is in check");
 
-    // Each right needs its king and its rook on their home squares.
-    constexpr struct {
-        int flag;
-        Square king, rook;
-        int king_code, rook_code;
-    } RIGHTS[4] = {{WHITE_OO, E1, H1, WHITE_KING, WHITE_ROOK},
-                   {WHITE_OOO, E1, A1, WHITE_KING, WHITE_ROOK},
-                   {BLACK_OO, E8, H8, BLACK_KING, BLACK_ROOK},
-                   {BLACK_OOO, E8, A8, BLACK_KING, BLACK_ROOK}};
+    // Each right needs its king and its rook on the start squares the
+    // set-up gave them, on their first rank, the rook on its wing's side.
     if (st.castle_flags & ~15) return fault("unknown castling bits");
-    for (const auto& r : RIGHTS)
-        if ((st.castle_flags & r.flag) && (pos.board[r.king] != r.king_code || pos.board[r.rook] != r.rook_code))
+    for (int r = 0; r < 4; ++r) {
+        if (!(st.castle_flags & (1 << r))) continue;
+        const CastlingRight& c = castling[r];
+        const Color side = Color(r & 1);
+        const bool king_side = r < 2;
+        if (pos.board[c.king_from] != KING + side || pos.board[c.rook_from] != ROOK + side)
             return fault("a castling right without its king or rook at home");
+        if (rank_of(c.king_from) != (side == White ? 0 : 7) || rank_of(c.rook_from) != rank_of(c.king_from) ||
+            (file_of(c.rook_from) > file_of(c.king_from)) != king_side)
+            return fault("a castling right whose rook is not on its wing of the first rank");
+    }
 
     // An en passant square lies behind a pawn that has just made a double
     // step, beside a pawn of the side to move.

@@ -29,6 +29,7 @@ bool incremental_state_ok();
 // True when the current position is one the search can handle: one king a
 // side, at most 16 pieces and 8 pawns a side, no pawn on the first or last
 // rank, the side not to move not in check, castling rights only with king
-// and rook at home, and an en passant square only where a pawn of the side
-// to move can take. Reports the first fault on standard error.
+// and rook on the squares the castling tables name, and an en passant square
+// only where a pawn of the side to move can take. Reports the first fault on
+// standard error.
 bool position_is_sound();

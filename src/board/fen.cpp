@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "board/board_check.h"
+#include "board/castling.h"
 #include "board/tables.h"
 #include "search/tt_board.h"
 
@@ -65,6 +66,24 @@ int read_ep_square(FenCursor& c, Color us) {
     return left || right ? e : 0;
 }
 
+// A Chess960 right named by its rook's file: the king of that colour on its
+// first rank, the wing from the rook's side of it. A letter without such a
+// king, or on the king's own file, names nothing.
+void read_rook_file(unsigned char letter, CastlingSquares& squares, int& flags) {
+    const Color side = letter <= 'H' ? White : Black;
+    const int file = letter - (side == White ? 'A' : 'a');
+    const Square back = side == White ? A1 : A8;
+    for (int k = 0; k < 8; ++k) {
+        if (pos.board[back + k] != KING + side) continue;
+        if (k == file) return;
+        const int r = castle_index(side, file > k);
+        squares.rook[r] = uint8_t(back + file);
+        squares.king[side] = uint8_t(back + k);
+        flags |= 1 << r;
+        return;
+    }
+}
+
 }  // namespace
 
 void parse_fen(const char* text) {
@@ -79,7 +98,10 @@ void parse_fen(const char* text) {
     c.skip();   // side letter
     c.skip();   // blank
 
-    // Castling letters are optional but only recognised in the order KQkq.
+    // Castling letters are optional but only recognised in the order KQkq;
+    // they name the standard rights (king on the e-file, rook in the corner).
+    // File letters after them (A-H for White, a-h for Black, in any order)
+    // name Chess960 rights by the rook's file.
     if (c.peek() == '-') c.skip();
     constexpr struct {
         unsigned char letter;
@@ -91,7 +113,11 @@ void parse_fen(const char* text) {
         flags |= right.flag;
         c.skip();
     }
+    CastlingSquares squares = STANDARD_CASTLING;
+    for (unsigned char ch; ((ch = c.peek()) >= 'A' && ch <= 'H') || (ch >= 'a' && ch <= 'h'); c.skip())
+        read_rook_file(ch, squares, flags);
     current->castle_flags = uint8_t(flags);
+    setup_castling(squares);
 
     c.skip();   // blank
     current->ep_square = uint8_t(read_ep_square(c, Color(current->turn)));

@@ -6,9 +6,12 @@
 
 constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-// Clears the board and the root record and reads the FEN fields. Never reads
-// past the string end nor writes outside the board, whatever the text holds;
-// which texts are acceptable is decided by the position command.
+// Clears the board and the root record and reads the FEN fields, and sets up
+// the castling tables (castling.h) from the castling field: K, Q, k, q name
+// the standard rights, file letters (Shredder-FEN) Chess960 rights by their
+// rook's file. Never reads past the string end nor writes outside the board,
+// whatever the text holds; which texts are acceptable is decided by the
+// position command.
 void parse_fen(const char* text);
 
 // Derives bitboards, keys, material index, piece-square sum and slider attack

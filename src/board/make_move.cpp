@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "board/board_check.h"
+#include "board/castling.h"
 #include "board/tables.h"
 #include "eval/incremental.h"
 #include "search/tt_board.h"
@@ -39,19 +40,6 @@ inline void refresh_queens(const PlyState* cur, PlyState* next, Bitboard queens,
     }
 }
 
-// Where the rook of a castling move stands before and after it, selected by
-// the king's to-square.
-template <Color Us>
-struct CastlingRook {
-    static constexpr Square KING_SIDE_TO = Us == White ? G1 : G8;
-    static constexpr Square from(Square king_to) {
-        return king_to == KING_SIDE_TO ? (Us == White ? H1 : H8) : (Us == White ? A1 : A8);
-    }
-    static constexpr Square to(Square king_to) {
-        return king_to == KING_SIDE_TO ? (Us == White ? F1 : F8) : (Us == White ? D1 : D8);
-    }
-};
-
 inline Bitboard slider_attacks(int code, Square s, Bitboard occ) {
     if (is_bishop(code)) return bishop_attacks(s, occ);
     if (is_rook(code)) return rook_attacks(s, occ);
@@ -67,15 +55,29 @@ void make_move(Move m) {
     constexpr int THEIR_PAWN = PAWN + Them;
     constexpr int OUR_ROOK = ROOK + Us;
     constexpr int OUR_KING = KING + Us;
-    using C = CastlingRook<Us>;
+    constexpr Square KING_SIDE_TO = Us == White ? G1 : G8;
 
     const PlyState* cur = current;
     PlyState* next = current + 1;
     const Square from = move_from(m), to = move_to(m);
     const uint32_t flag = move_flag(m);
     const int p = pos.board[from];
+
+    // Castling lifts king and rook first: in Chess960 the king may land on
+    // the rook's square or stay on its own, and the rook may land on the
+    // king's, so nothing on the king's destination is a capture.
+    const CastlingRight* castle = nullptr;
+    if (flag == FLAG_CASTLE) {
+        castle = &castling[castle_index(Us, to == KING_SIDE_TO)];
+        const Square rook_from = castle->rook_from;
+        pos.board[from] = EMPTY;
+        pos.board[rook_from] = EMPTY;
+        pos.bb[OUR_ROOK] ^= bit(rook_from);
+        pos.bb[Us] ^= bit(rook_from);
+    }
     const int c = pos.board[to];
-    const Bitboard from_to = bit(from) | bit(to);
+    // A Chess960 king may castle without moving: from and to cancel.
+    const Bitboard from_to = bit(from) ^ bit(to);
     assert(current_ply() < MAX_PLY - 1 && key_history_count < KEY_HISTORY_SIZE - 1);
     assert(p != EMPTY && piece_color(p) == Us && !is_king(c) && (c == EMPTY || piece_color(c) == Them));
 
@@ -102,7 +104,7 @@ void make_move(Move m) {
     // 4.-6. Piece-square sum and keys; the empty row of pst_table is zero but
     // zob_piece[0] is not, so the key takes the victim only when there is one.
     int32_t pst = cur->pst + pst_table[p][to] - pst_table[p][from] - pst_table[c][to];
-    const uint64_t castle_delta = zob_castle[old_flags] ^ zob_castle[flags];
+    const uint64_t castle_delta = castle_key[old_flags] ^ castle_key[flags];
     uint64_t key = cur->key ^ castle_delta ^ zob_piece[p][from] ^ zob_piece[p][to];
     if (c) key ^= zob_piece[c][to];
     uint64_t pawn_key = cur->pawn_key ^ castle_delta;
@@ -161,18 +163,16 @@ void make_move(Move m) {
     Square rook_to = -1;   // the castling rook's new square, if any
     if (p == OUR_KING) {
         pawn_key ^= zob_piece[p][from] ^ zob_piece[p][to];
-        if (flag == FLAG_CASTLE) {
+        if (castle) {
             fifty = 0;
-            const Square rook_from = C::from(to);
-            rook_to = C::to(to);
-            const Bitboard rook_move = bit(rook_from) | bit(rook_to);
-            pos.board[rook_from] = EMPTY;
+            const Square rook_from = castle->rook_from;
+            rook_to = castle->rook_to;
             pos.board[rook_to] = uint8_t(OUR_ROOK);
-            pos.bb[OUR_ROOK] ^= rook_move;
-            pos.bb[Us] ^= rook_move;
+            pos.bb[OUR_ROOK] ^= bit(rook_to);
+            pos.bb[Us] ^= bit(rook_to);
             pst += pst_table[OUR_ROOK][rook_to] - pst_table[OUR_ROOK][rook_from];
             key ^= zob_piece[OUR_ROOK][rook_from] ^ zob_piece[OUR_ROOK][rook_to];
-            changed |= rook_move;
+            changed |= bit(rook_from) | bit(rook_to);
             placed |= bit(rook_to);
         }
     }
@@ -223,12 +223,31 @@ void unmake_move(Move m) {
     constexpr int OUR_PAWN = PAWN + Us;
     constexpr int THEIR_PAWN = PAWN + Them;
     constexpr int OUR_ROOK = ROOK + Us;
-    using C = CastlingRook<Us>;
+    constexpr int OUR_KING = KING + Us;
+    constexpr Square KING_SIDE_TO = Us == White ? G1 : G8;
 
     const PlyState* cur = current;
     const Square from = move_from(m), to = move_to(m);
     const uint32_t flag = move_flag(m);
     assert(current > ply_stack && cur->move == uint16_t(m));
+
+    // Castling: both pieces leave their destinations before either returns,
+    // since in Chess960 each may stand on the other's start square.
+    if (flag == FLAG_CASTLE) {
+        const CastlingRight& c = castling[castle_index(Us, to == KING_SIDE_TO)];
+        pos.board[to] = EMPTY;
+        pos.board[c.rook_to] = EMPTY;
+        pos.board[from] = uint8_t(OUR_KING);
+        pos.board[c.rook_from] = uint8_t(OUR_ROOK);
+        const Bitboard king_move = bit(from) ^ bit(to), rook_move = bit(c.rook_from) ^ bit(c.rook_to);
+        pos.bb[OUR_KING] ^= king_move;
+        pos.bb[OUR_ROOK] ^= rook_move;
+        pos.bb[Us] ^= king_move ^ rook_move;
+        --current;
+        --key_history_count;
+        assert(incremental_state_ok());
+        return;
+    }
 
     // 1.-2. The moving piece goes back; a promoted piece turns into the pawn.
     int p;
@@ -244,20 +263,12 @@ void unmake_move(Move m) {
     pos.bb[Us] ^= bit(from) | bit(to);
     pos.board[from] = uint8_t(p);
 
-    // 3.-5. Whatever the move removed comes back.
+    // 3.-5. Whatever the move removed comes back (castling was handled above).
     const int c = cur->captured;
     pos.board[to] = uint8_t(c);
     if (c) {
         pos.bb[c] ^= bit(to);
         pos.bb[Them] ^= bit(to);
-    } else if (flag == FLAG_CASTLE) {
-        const Square rook_from = C::from(to);
-        const Square rook_to = C::to(to);
-        const Bitboard rook_move = bit(rook_from) | bit(rook_to);
-        pos.board[rook_to] = EMPTY;
-        pos.board[rook_from] = uint8_t(OUR_ROOK);
-        pos.bb[OUR_ROOK] ^= rook_move;
-        pos.bb[Us] ^= rook_move;
     } else if (flag == FLAG_EP) {
         const Square x = to ^ 8;
         pos.board[x] = uint8_t(THEIR_PAWN);

@@ -1,6 +1,7 @@
 #include "board/move_tests.h"
 
 #include "board/board.h"
+#include "board/castling.h"
 #include "board/tables.h"
 
 // Whether a stored move (hash move, killer) fits the current position: our
@@ -12,17 +13,26 @@ int is_pseudo_legal(Move m) {
     constexpr int Up = Us == White ? 8 : -8;
     constexpr Bitboard RANK4 = rank_mask(Us == White ? 3 : 4);
     constexpr Bitboard RANK8 = rank_mask(Us == White ? 7 : 0);
-    constexpr int Back = Us == White ? 0 : 56;
-    constexpr int CanOO = Us == White ? WHITE_OO : BLACK_OO;
-    constexpr int CanOOO = Us == White ? WHITE_OOO : BLACK_OOO;
+    constexpr Square KING_SIDE_TO = Us == White ? G1 : G8;
+    constexpr Square QUEEN_SIDE_TO = Us == White ? C1 : C8;
 
     const PlyState& st = *current;
     const Square from = move_from(m), to = move_to(m);
     const int piece = pos.board[from], victim = pos.board[to];
     const Bitboard occ = occupancy();
 
-    // 1. Our piece moves; it takes neither its own side nor a king.
+    // 1. Our piece moves; it takes neither its own side nor a king. Castling
+    // is the exact move of a right still held, tested through the castling
+    // tables: in Chess960 the king's destination may hold the castling rook.
     if (piece == EMPTY || piece_color(piece) != Us) return 0;
+    const uint32_t flag = move_flag(m);
+    if (flag == FLAG_CASTLE) {
+        if (to != KING_SIDE_TO && to != QUEEN_SIDE_TO) return 0;
+        const int r = castle_index(Us, to == KING_SIDE_TO);
+        const Bitboard enemy_attacks = Us == White ? st.black_attacks : st.white_attacks;
+        return is_king(piece) && uint16_t(m) == castling[r].move && (st.castle_flags & (1 << r)) &&
+               castling_allowed<Us>(r, occ, enemy_attacks);
+    }
     if (victim != EMPTY && (piece_color(victim) == Us || is_king(victim))) return 0;
 
     // 2. A slider's path must be clear.
@@ -31,13 +41,10 @@ int is_pseudo_legal(Move m) {
     // 3. En passant: a pawn that attacks the square the position names. A
     // torn or colliding hash entry may carry any flag, so every flag is
     // held against the squares it belongs to.
-    const uint32_t flag = move_flag(m);
     if (flag == FLAG_EP)
         return is_pawn(piece) && st.ep_square != 0 && to == st.ep_square && (pawn_attacks[Us][from] & bit(to));
 
-    // 4. Flags that belong to another piece or other squares.
-    if (flag == FLAG_CASTLE && (!is_king(piece) || from != E1 + Back || (to != G1 + Back && to != C1 + Back)))
-        return 0;
+    // 4. Flags that belong to another piece.
     if (is_promotion(m) && !is_pawn(piece)) return 0;
 
     // 5. Pawns.
@@ -55,18 +62,9 @@ int is_pseudo_legal(Move m) {
         return ((bit(to) & RANK8) != 0) == is_promotion(m);
     }
 
-    // 6. The king: castling through the castle flags and the attack set.
+    // 6. The king onto an unattacked square.
     const Bitboard enemy_attacks = Us == White ? st.black_attacks : st.white_attacks;
-    if (is_king(piece)) {
-        if (flag == FLAG_CASTLE) {
-            if (to == G1 + Back)
-                return (st.castle_flags & CanOO) && !(occ & (bit(F1 + Back) | bit(G1 + Back))) &&
-                       !(enemy_attacks & (bit(E1 + Back) | bit(F1 + Back) | bit(G1 + Back)));
-            return (st.castle_flags & CanOOO) && !(occ & (bit(B1 + Back) | bit(C1 + Back) | bit(D1 + Back))) &&
-                   !(enemy_attacks & (bit(C1 + Back) | bit(D1 + Back) | bit(E1 + Back)));
-        }
-        return (king_attacks[from] & bit(to)) && !(enemy_attacks & bit(to));
-    }
+    if (is_king(piece)) return (king_attacks[from] & bit(to)) && !(enemy_attacks & bit(to));
 
     // 7. Knights and sliders.
     if (is_knight(piece)) return (knight_attacks[from] & bit(to)) != 0;

@@ -38,20 +38,8 @@ uint64_t zob_turn;
 uint64_t zob_ep[8];
 uint64_t zob_castle[16];
 uint64_t zob_piece[16][64];
+uint64_t zob_castle_rook[64];
 uint64_t zob_seed = 1;
-
-// A move from or to a rook or king home square gives up the castling rights
-// that depend on that piece still standing there.
-const uint8_t castle_keep[64] = {
-    251, 255, 255, 255, 250, 255, 255, 254,
-    255, 255, 255, 255, 255, 255, 255, 255,
-    255, 255, 255, 255, 255, 255, 255, 255,
-    255, 255, 255, 255, 255, 255, 255, 255,
-    255, 255, 255, 255, 255, 255, 255, 255,
-    255, 255, 255, 255, 255, 255, 255, 255,
-    255, 255, 255, 255, 255, 255, 255, 255,
-    247, 255, 255, 255, 245, 255, 255, 253,
-};
 
 const int piece_value[16] = {
     0, 0, 90, 90, 325, 325, 325, 325, 325, 325, 510, 510, 975, 975, 30000, 30000,
@@ -370,6 +358,8 @@ void build_zobrist() {
     for (uint64_t& k : zob_castle) k = next_zobrist_key(s);
     for (auto& row : zob_piece)
         for (uint64_t& k : row) k = next_zobrist_key(s);
+    // Drawn last, so that every key before them is the same as without them.
+    for (uint64_t& k : zob_castle_rook) k = next_zobrist_key(s);
     zob_seed = s;
 }
 

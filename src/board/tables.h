@@ -56,7 +56,6 @@ extern Bitboard shelter_middle[8];
 extern Bitboard shelter_inner[8];
 
 // Fixed constants.
-extern const uint8_t castle_keep[64];
 extern const int piece_value[16];
 
 // FEN letter map (index with an unsigned char).
@@ -67,6 +66,7 @@ extern uint64_t zob_turn;
 extern uint64_t zob_ep[8];
 extern uint64_t zob_castle[16];
 extern uint64_t zob_piece[16][64];
+extern uint64_t zob_castle_rook[64];   // a castling rook's square outside the corner (castling.h)
 extern uint64_t zob_seed;
 
 // The builders, called by the engine's start-up (build_tables); each is safe

@@ -205,7 +205,7 @@ struct PlyState {
     int32_t gain_threshold;
     int32_t quiet_start;           // index into moves
     int32_t pick_cursor;           // index into moves
-    uint32_t reserved[2];
+    uint64_t castling_word;        // position snapshots only: the game's castling squares (castling.h)
     PickEntry moves[MOVE_LIST_SIZE];
     uint8_t padding[32];
 };

@@ -5,9 +5,11 @@
 
 #include <cassert>
 #include <cstring>
+#include <initializer_list>
 
 #include "board/board.h"
 #include "board/board_check.h"
+#include "board/castling.h"
 #include "board/fen.h"
 #include "board/make_move.h"
 #include "board/tables.h"
@@ -54,6 +56,44 @@ bool attacked(const uint8_t* b, Square s, Color by) {
     return (pawn_attacks[opponent(by)][s] & pawns) || (knight_attacks[s] & knights) ||
            (king_attacks[s] & kings) || (bishop_attacks(s, occ) & diagonal) ||
            (rook_attacks(s, occ) & straight);
+}
+
+// The Chess960 castling field text[begin, end) against the board b: K, Q,
+// k, q name the outermost rook on that wing (X-FEN), a file letter the rook
+// on that file (Shredder-FEN, or X-FEN's inner rook). Writes each right's
+// rook square to rook[castle index] (-1 for none); returns why the field is
+// refused, or null.
+const char* read_chess960_rights(const uint8_t* b, const char* text, int begin, int end, int* rook) {
+    for (int r = 0; r < 4; ++r) rook[r] = -1;
+    if (end - begin == 1 && text[begin] == '-') return nullptr;
+    for (int i = begin; i < end; ++i) {
+        const char ch = text[i];
+        const bool upper = ch >= 'A' && ch <= 'Z';
+        const char lower = upper ? char(ch - 'A' + 'a') : ch;
+        const bool outer = lower == 'k' || lower == 'q';
+        if (!outer && (lower < 'a' || lower > 'h')) return "castling rights other than K, Q, k, q or rook files";
+        const Color side = upper ? White : Black;
+        const Square back = side == White ? A1 : A8;
+        int king = -1;
+        for (int f = 0; f < 8; ++f)
+            if (b[back + f] == KING + side) king = f;
+        if (king < 0) return "a castling right without its king on the first rank";
+        int file = -1;
+        if (lower == 'k') {
+            for (int f = 7; f > king && file < 0; --f)
+                if (b[back + f] == ROOK + side) file = f;
+        } else if (lower == 'q') {
+            for (int f = 0; f < king && file < 0; ++f)
+                if (b[back + f] == ROOK + side) file = f;
+        } else if (b[back + (lower - 'a')] == ROOK + side) {
+            file = lower - 'a';
+        }
+        if (file < 0) return "a castling right without its rook";
+        const int r = castle_index(side, file > king);
+        if (rook[r] >= 0 && rook[r] != back + file) return "two castling rooks on one wing";
+        rook[r] = back + file;
+    }
+    return nullptr;
 }
 
 // Appends text to out at *n.
@@ -110,7 +150,10 @@ void play_moves(const char* text) {
 }  // namespace
 
 void move_to_text(Move m, char* out) {
-    const Square from = move_from(m), to = move_to(m);
+    const Square from = move_from(m);
+    // In Chess960 castling is written as the king taking its own rook.
+    const Square to = chess960_option && move_flag(m) == FLAG_CASTLE ? castling[castle_index_of(move_to(m))].rook_from
+                                                                      : move_to(m);
     out[0] = char('a' + file_of(from));
     out[1] = char('1' + rank_of(from));
     out[2] = char('a' + file_of(to));
@@ -133,6 +176,10 @@ Move text_to_move(const char* text) {
     Move m = make_move_value(from, to);
     const int piece = pos.board[from];
     if (is_king(piece) && (to - from == 2 || from - to == 2)) m |= FLAG_CASTLE;
+    // In Chess960 the king takes its own rook to castle with it.
+    if (chess960_option && is_king(piece) && pos.board[to] == ROOK + piece_color(piece))
+        for (const CastlingRight& c : castling)
+            if (c.king_from == from && c.rook_from == to) return c.move;
     if (current->ep_square && to == current->ep_square && is_pawn(piece)) m |= FLAG_EP;
     switch (text[4]) {
         case 'q': m |= FLAG_PROMO_Q; break;
@@ -151,7 +198,7 @@ bool is_move_syntax(const char* text, int len) {
     return len == 4 || std::strchr("qrbn", text[4]) != nullptr;
 }
 
-const char* check_fen(const char* text, int len, char* out) {
+const char* check_fen(const char* text, int len, char* out, bool chess960) {
     int at = 0, begin, end;
 
     // Placement: eight ranks of exactly eight squares.
@@ -183,9 +230,12 @@ const char* check_fen(const char* text, int len, char* out) {
 
     // Castling rights, in any order; a missing field means none.
     int rights = 0;
+    int rook[4] = {-1, -1, -1, -1};   // Chess960: each right's rook square
     int ep_square = -1;
     if (next_field(text, len, &at, &begin, &end)) {
-        if (!(end - begin == 1 && text[begin] == '-')) {
+        if (chess960) {
+            if (const char* why = read_chess960_rights(b, text, begin, end, rook)) return why;
+        } else if (!(end - begin == 1 && text[begin] == '-')) {
             for (int i = begin; i < end; ++i) {
                 const char* letters = "KkQq";
                 const char* p = std::strchr(letters, text[i]);
@@ -223,7 +273,8 @@ const char* check_fen(const char* text, int len, char* out) {
     if (pawns[0] > 8 || pawns[1] > 8) return "more than 8 pawns for one side";
     if (attacked(b, king_at[opponent(us)], us)) return "the side not to move is in check";
 
-    // Rights whose king or rook has left its square are dropped.
+    // Rights whose king or rook has left its square are dropped (in Chess960
+    // they were refused above).
     if (b[E1] != WHITE_KING) rights &= ~0x5;
     if (b[E8] != BLACK_KING) rights &= ~0xa;
     if (b[H1] != WHITE_ROOK) rights &= ~0x1;
@@ -243,11 +294,20 @@ const char* check_fen(const char* text, int len, char* out) {
     n = placement_end - placement_begin;
     out[n] = 0;
     put(out, &n, us == White ? " w " : " b ");
-    if (!rights) put(out, &n, "-");
-    if (rights & 0x1) put(out, &n, "K");
-    if (rights & 0x4) put(out, &n, "Q");
-    if (rights & 0x2) put(out, &n, "k");
-    if (rights & 0x8) put(out, &n, "q");
+    if (chess960) {
+        // Shredder-FEN: the rook files, White's king side, queen side, then Black's.
+        char field[5] = {'-', 0, 0, 0, 0};
+        int k = 0;
+        for (int r : {0, 2, 1, 3})
+            if (rook[r] >= 0) field[k++] = char((r & 1 ? 'a' : 'A') + file_of(rook[r]));
+        put(out, &n, field);
+    } else {
+        if (!rights) put(out, &n, "-");
+        if (rights & 0x1) put(out, &n, "K");
+        if (rights & 0x4) put(out, &n, "Q");
+        if (rights & 0x2) put(out, &n, "k");
+        if (rights & 0x8) put(out, &n, "q");
+    }
     char ep[4] = {' ', '-', 0, 0};
     if (ep_square >= 0) ep[1] = char('a' + file_of(ep_square)), ep[2] = char('1' + rank_of(ep_square));
     put(out, &n, ep);
@@ -262,7 +322,7 @@ void position_command() {
         const char* text = fen + 4;
         const int len = int(moves && moves > text ? moves - text : int(std::strlen(text)));
         char setup[FEN_SETUP_SIZE];
-        const char* why = check_fen(text, len, setup);
+        const char* why = check_fen(text, len, setup, chess960_option);
         if (why) {
             print_line("info string position refused: %s\n", why);
             return;

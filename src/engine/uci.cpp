@@ -37,6 +37,7 @@ int ponder_option;
 int pv_hash_option = 1;
 int cpu_time_option;
 int move_overhead_option;
+int chess960_option;
 int verbose = 1;
 int reset_pending;
 
@@ -56,6 +57,7 @@ int thread_limit() { return cpu_count < MAX_PROCESSES ? cpu_count : MAX_PROCESSE
 // ended: 0 when none waits.
 int pending_hash_entries;
 int pending_processes;
+int pending_chess960 = -1;   // UCI_Chess960 sent during a search; -1 when none waits
 
 // "ucinewgame" and Clear Hash: during a search the search ends first and the
 // reset follows once the driver has returned. A new game also drops a
@@ -221,6 +223,16 @@ void setoption_command() {
         } else if (t.begins_any_case(i, "Clear")) {
             new_game_reset(false);
             return;
+        } else if (t.begins_any_case(i, "UCI_Chess960")) {
+            // The running search writes its moves in the notation it began with.
+            known = true;
+            if (!value) continue;
+            if (search_running) {
+                pending_chess960 = value_is_true(value);
+                print_line("info string UCI_Chess960 takes effect when this search has ended\n");
+                continue;
+            }
+            chess960_option = value_is_true(value);
         } else if (t.begins_any_case(i, "CPUTime")) {
             known = true;
             if (value) cpu_time_option = value_is_true(value);
@@ -302,6 +314,7 @@ void print_identity() {
     print_line("option name Threads type spin min 1 max %d default %d\n", thread_limit(), thread_limit());
     print_line("option name PV Hash type check default true\n");
     print_line("option name Move Overhead type spin default 0 min 0 max %d\n", MAX_MOVE_OVERHEAD);
+    print_line("option name UCI_Chess960 type check default false\n");
     print_line("uciok\n");
 }
 
@@ -398,6 +411,10 @@ void reset_engine(int clear_hash) {
 }
 
 void run_pending_changes() {
+    if (pending_chess960 >= 0) {
+        chess960_option = pending_chess960;
+        pending_chess960 = -1;
+    }
     if (reset_pending) {
         reset_pending = 0;
         stop_requested = 0;

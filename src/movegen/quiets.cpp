@@ -1,3 +1,4 @@
+#include "board/castling.h"
 #include "eval/evaluate.h"
 #include "movegen/generators.h"
 #include "movegen/history.h"
@@ -15,11 +16,7 @@ PickEntry* write_quiets(PickEntry* list) {
     using G = PawnGeometry<Us>;
     constexpr int OurKing = KING + Us;
     constexpr int OurPawn = PAWN + Us;
-    constexpr int Back = Us == White ? 0 : 56;
-    constexpr Square E = E1 + Back, F = F1 + Back, Gs = G1 + Back;
-    constexpr Square B = B1 + Back, C = C1 + Back, D = D1 + Back;
-    constexpr int CanOO = Us == White ? WHITE_OO : BLACK_OO;
-    constexpr int CanOOO = Us == White ? WHITE_OOO : BLACK_OOO;
+    constexpr int OO = castle_index(Us, true), OOO = castle_index(Us, false);
 
     const PlyState& st = *current;
     MoveWriter out(list);
@@ -36,13 +33,11 @@ PickEntry* write_quiets(PickEntry* list) {
         }
     };
 
-    // 1. Castling: path empty, king's squares unattacked.
-    if ((st.castle_flags & CanOO) && !(occ & (bit(F) | bit(Gs))) &&
-        !(enemy_attacks & (bit(E) | bit(F) | bit(Gs))))
-        add(OurKing, make_move_value(E, Gs, FLAG_CASTLE));
-    if ((st.castle_flags & CanOOO) && !(occ & (bit(B) | bit(C) | bit(D))) &&
-        !(enemy_attacks & (bit(C) | bit(D) | bit(E))))
-        add(OurKing, make_move_value(E, C, FLAG_CASTLE));
+    // 1. Castling, king side first: path empty, king's squares unattacked.
+    if ((st.castle_flags & (1 << OO)) && castling_allowed<Us>(OO, occ, enemy_attacks))
+        add(OurKing, castling[OO].move);
+    if ((st.castle_flags & (1 << OOO)) && castling_allowed<Us>(OOO, occ, enemy_attacks))
+        add(OurKing, castling[OOO].move);
 
     // 2. Pawn pushes below the promotion rank: the double step before the
     // single step of the same pawn.

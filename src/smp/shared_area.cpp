@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "board/board_check.h"
+#include "board/castling.h"
 #include "platform/futex.h"
 #include "platform/shared_memory.h"
 #include "search/tt.h"
@@ -92,6 +93,7 @@ void set_busy(ProcessSlot& slot, int v) {
 
 void snapshot_position(PositionSnapshot* dst) {
     dst->state = *current;
+    dst->state.castling_word = castling_word();
     dst->placement = pos;
     std::memcpy(dst->key_history, key_history, sizeof(uint64_t) * size_t(key_history_count + 1));
     dst->key_history_count = key_history_count;
@@ -109,6 +111,7 @@ void restore_position(const PositionSnapshot* src, int ply) {
            src->key_history_count < KEY_HISTORY_SIZE);
     current = ply_stack + ply;
     *current = src->state;
+    adopt_castling(src->state.castling_word);
     pos = src->placement;
     key_history_count = src->key_history_count;
     std::memcpy(key_history, src->key_history, sizeof(uint64_t) * size_t(key_history_count + 1));

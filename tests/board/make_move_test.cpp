@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "board/board_check.h"
+#include "board/castling.h"
 #include "board/fen.h"
 #include "board/make_move.h"
 #include "board/tables.h"
@@ -25,7 +26,9 @@ Square sq(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
 // Move text as "e2e4", "a7a8q"; the flag comes from the board: castling for
 // a king's two-file step, en passant for a pawn's diagonal step to an empty
 // square, the bishop promotion code from the colour of the target square.
+// "O-O" and "O-O-O" are the side to move's castlings as the set-up gave them.
 Move parse_move(const std::string& text) {
+    if (text == "O-O" || text == "O-O-O") return castling[castle_index(side_to_move(), text == "O-O")].move;
     const Square from = sq(text.c_str()), to = sq(text.c_str() + 2);
     const int piece = pos.board[from];
     uint32_t flag = 0;
@@ -114,6 +117,46 @@ TEST_F(MakeMoveTest, OtherCastlingsWithSliders) {
     const char* fen = "r3k2r/pb4qp/8/8/8/8/PB4QP/R3K2R w KQkq - 0 1";
     play_and_take_back(fen, "e1g1 e8c8 g2g7 d8d1 f1d1 b7h1 g1h1");
     play_and_take_back(fen, "e1c1 e8g8 b2g7 g8g7 d1d7 f8f2 g2f2");
+}
+
+// Chess960 castlings, in Shredder-FEN set-ups: the king and the rook on
+// each other's destinations, the king or the rook already on its own, long
+// king paths, rights lost by a rook's move.
+TEST_F(MakeMoveTest, Chess960Castlings) {
+    const struct {
+        const char* fen;
+        const char* moves;
+    } cases[] = {
+        {"r4kr1/pppppppp/8/8/8/8/PPPPPPPP/R4KR1 w GAga - 0 1", "O-O O-O-O e2e4 d7d5 e4d5 d8d5 f1e1 d5e5 e1e5"},
+        {"r4kr1/pppppppp/8/8/8/8/PPPPPPPP/R4KR1 w GAga - 0 1", "O-O-O O-O"},
+        {"rkr5/pppppppp/8/8/8/8/PPPPPPPP/RKR5 w CAca - 0 1", "c1e1 c8e8 O-O-O O-O-O d2d4 d7d5 d1d3 d8d6"},
+        {"rkr5/pppppppp/8/8/8/8/PPPPPPPP/RKR5 w CAca - 0 1", "O-O O-O"},
+        {"1r4kr/pppppppp/8/8/8/8/PPPPPPPP/1R4KR w HBhb - 0 1", "O-O O-O-O f2f4 d8f8"},
+        {"1r4kr/pppppppp/8/8/8/8/PPPPPPPP/1R4KR w HBhb - 0 1", "O-O-O O-O"},
+        {"r1k2r2/pppppppp/8/8/8/8/PPPPPPPP/R1K2R2 w FAfa - 0 1", "O-O-O O-O d2d4 d7d5"},
+        {"r1k2r2/pppppppp/8/8/8/8/PPPPPPPP/R1K2R2 w FAfa - 0 1", "O-O O-O-O"},
+        {"3rk2r/pppppppp/8/8/8/8/PPPPPPPP/3RK2R w HDhd - 0 1", "O-O-O O-O-O"},
+    };
+    for (const auto& c : cases) play_and_take_back(c.fen, c.moves);
+
+    // The rights a move gives up; castling without moving the king gives up both.
+    const struct {
+        const char* fen;
+        const char* move;
+        int flags;
+    } lost[] = {
+        {"1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1", "b1b8", WHITE_OO | BLACK_OO},
+        {"1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1", "h1h8", WHITE_OOO | BLACK_OOO},
+        {"1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1", "g1f1", BLACK_OO | BLACK_OOO},
+        {"1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1", "O-O", BLACK_OO | BLACK_OOO},
+        {"rkr5/8/8/8/8/8/8/RKR5 w CAca - 0 1", "c1d1", 15 & ~WHITE_OO},
+    };
+    for (const auto& c : lost) {
+        setup_fen(c.fen);
+        make_move<White>(parse_move(c.move));
+        EXPECT_EQ(current->castle_flags, c.flags) << c.fen << " " << c.move;
+        expect_matches_setup(c.move);
+    }
 }
 
 TEST_F(MakeMoveTest, EnPassantBothColours) {

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "board/castling.h"
 #include "board/slider_walk.h"
 #include "board/tables.h"
 #include "support/engine_fixture.h"
@@ -201,6 +202,8 @@ TEST_F(TablesTest, FenLetterMapAndConstants) {
     }
     EXPECT_EQ(mapped, 12);
 
+    // The rights a move keeps, as the standard game's castling tables give them.
+    setup_castling(STANDARD_CASTLING);
     for (Square s = 0; s < 64; ++s) {
         int keep = 255;
         if (s == A1) keep = 251;

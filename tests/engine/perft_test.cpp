@@ -75,6 +75,32 @@ constexpr PerftCase CASES[] = {
     {"8/8/2k5/5q2/5n2/8/5K2/8 b - - 0 1", 4, 23527},
 };
 
+// Chess960 castling, the rights in Shredder-FEN, both colours castling in
+// each line. Counts from an independent rules library (chessops).
+constexpr PerftCase CHESS960_CASES[] = {
+    // King and rook side by side on either wing: f1-g1 swap places, a1 and
+    // the king's f1 start make the long way round.
+    {"r4kr1/pppppppp/8/8/8/8/PPPPPPPP/R4KR1 w GAga - 0 1", 4, 319462},
+    // The other rook on the king's destination c1: only the king side until it moves.
+    {"rkr5/pppppppp/8/8/8/8/PPPPPPPP/RKR5 w CAca - 0 1", 4, 237384},
+    // The king already on g1; the queen side rook b1 to d1, the king g1 to c1.
+    {"1r4kr/pppppppp/8/8/8/8/PPPPPPPP/1R4KR w HBhb - 0 1", 4, 317204},
+    // The king already on c1, the king side rook already on f1.
+    {"r1k2r2/pppppppp/8/8/8/8/PPPPPPPP/R1K2R2 w FAfa - 0 1", 4, 365063},
+    // The queen side rook already on d1.
+    {"3rk2r/pppppppp/8/8/8/8/PPPPPPPP/3RK2R w HDhd - 0 1", 4, 319462},
+    // A queen behind the castling rook on the first rank: b1 to d1 would
+    // open a1-c1 to the king.
+    {"1k6/8/8/8/8/8/PPPPPPPP/qR1K3R w HB - 0 1", 5, 1116510},
+    // The castling rook's square attacked: castling is still legal.
+    {"r5k1/8/8/8/8/8/1PPPPPPP/RK5R w HA - 0 1", 4, 197955},
+    // In check: no castling, though the king side one would end it (the rook
+    // lands on f1, in the checker's way).
+    {"4k3/5r2/8/8/8/8/8/R4KR1 w GA - 0 1", 5, 489765},
+    // The standard rules through rook files.
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w HAha -", 3, 97862},
+};
+
 class PerftTest : public ::testing::TestWithParam<PerftCase> {
 protected:
     static void SetUpTestSuite() { init_engine_for_tests(); }
@@ -87,6 +113,7 @@ TEST_P(PerftTest, MatchesPublishedCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, PerftTest, ::testing::ValuesIn(CASES));
+INSTANTIATE_TEST_SUITE_P(Chess960, PerftTest, ::testing::ValuesIn(CHESS960_CASES));
 
 TEST(Perft, DepthZeroIsOneLeaf) {
     init_engine_for_tests();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/castling.h"
 #include "board/fen.h"
 #include "engine/position_command.h"
 #include "engine/uci.h"
@@ -156,6 +157,81 @@ TEST_F(PositionCommandTest, AcceptedFensAreNormalisedForTheBoard) {
     // The normalised text is what the board gets.
     run("position fen r3k2r/8/8/8/8/8/8/R3K2R w qkQK - 0 1");
     EXPECT_EQ(current->castle_flags, 15);
+}
+
+// With UCI_Chess960 the castling field is X-FEN or Shredder-FEN and reaches
+// the board as rook files; a right that does not fit the board is refused.
+TEST_F(PositionCommandTest, Chess960CastlingFields) {
+    struct Case {
+        const char* fen;
+        const char* setup;   // null: refused
+    } cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha -"},
+        {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9",
+         "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf -"},
+        {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w qkQK - 2 9",
+         "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf -"},
+        // X-FEN: K the outermost rook, a file letter an inner one.
+        {"1r2k1rr/8/8/8/8/8/8/1R2K1RR w KQkq - 0 1", "1r2k1rr/8/8/8/8/8/8/1R2K1RR w HBhb -"},
+        {"1r2k1rr/8/8/8/8/8/8/1R2K1RR w Gg - 0 1", "1r2k1rr/8/8/8/8/8/8/1R2K1RR w Gg -"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/4K3 w - -"},
+        {"rnbq1bnr/ppppkppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", nullptr},   // k without its king
+        {"4k3/8/8/8/8/8/8/R3K3 w K - 0 1", nullptr},                               // no rook on the king side
+        {"4k3/8/8/8/8/8/8/R3K3 w H - 0 1", nullptr},                               // no rook on h1
+        {"4k3/8/8/8/8/8/8/R3K3 w E - 0 1", nullptr},                               // the king's own file
+        {"4k3/8/8/8/8/8/8/4K1RR w GH - 0 1", nullptr},                             // two rooks, one wing
+        {"4k3/8/8/8/8/8/8/4K2R w Kx - 0 1", nullptr},
+    };
+    char out[FEN_SETUP_SIZE];
+    for (const Case& c : cases) {
+        const char* why = check_fen(c.fen, int(std::strlen(c.fen)), out, true);
+        if (!c.setup) {
+            EXPECT_NE(why, nullptr) << c.fen;
+            continue;
+        }
+        ASSERT_EQ(why, nullptr) << c.fen;
+        EXPECT_STREQ(out, c.setup) << c.fen;
+    }
+    // Standard chess knows no rook files.
+    const char* shredder = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1";
+    EXPECT_NE(check_fen(shredder, int(std::strlen(shredder)), out), nullptr);
+
+    // The same rights give the same key however they are written, and a
+    // right to the inner rook another.
+    EXPECT_EQ(key_of("1r2k1rr/8/8/8/8/8/8/1R2K1RR w HBhb - 0 1"), key_of("1r2k1rr/8/8/8/8/8/8/1R2K1RR w BHbh - 0 1"));
+    EXPECT_NE(key_of("1r2k1rr/8/8/8/8/8/8/1R2K1RR w Hh - 0 1"), key_of("1r2k1rr/8/8/8/8/8/8/1R2K1RR w Gg - 0 1"));
+    EXPECT_EQ(key_of("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1"), key_of(START_FEN));
+}
+
+// Castling as the king's two-square move, and with UCI_Chess960 as the king
+// taking its own rook, in both directions.
+TEST_F(PositionCommandTest, CastlingNotationByMode) {
+    struct Case {
+        const char* fen;
+        const char* text;
+        int chess960;
+    } cases[] = {
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", 0},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8c8", 0},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", "e1h1", 1},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b HAha - 0 1", "e8a8", 1},
+        {"r4kr1/8/8/8/8/8/8/R4KR1 w GAga - 0 1", "f1g1", 1},   // the king onto its rook's square
+        {"1r4kr/8/8/8/8/8/8/1R4KR b HBhb - 0 1", "g8h8", 1},   // the king stays
+        {"rkr5/8/8/8/8/8/8/RKR5 w CAca - 0 1", "b1c1", 1},
+    };
+    for (const Case& c : cases) {
+        chess960_option = c.chess960;
+        parse_fen(c.fen);
+        const Move m = text_to_move(c.text);
+        EXPECT_EQ(move_flag(m), FLAG_CASTLE) << c.text;
+        char back[8];
+        move_to_text(m, back);
+        EXPECT_STREQ(back, c.text);
+    }
+    // Without the option the king taking its rook is no castling.
+    chess960_option = 0;
+    parse_fen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    EXPECT_EQ(move_flag(text_to_move("e1h1")), 0u);
 }
 
 TEST_F(PositionCommandTest, TheFirstIllegalMoveEndsTheList) {

@@ -1,6 +1,6 @@
 // libFuzzer target: the position command's path, FEN check, set-up and moves
 // list, on arbitrary text. The first byte picks "position fen <text>" or
-// "position <text>". Whatever the command accepted must be a position the
+// "position <text>" (bit 0) and standard chess or Chess960 (bit 1). Whatever the command accepted must be a position the
 // engine can work with: every legal move made and taken back leaves board,
 // keys and records as they were, and the incrementally updated state matches
 // its recomputation from the board.
@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     input_line[n] = 0;
 
+    chess960_option = (data[0] >> 1) & 1;
     parse_fen(START_FEN);
     position_command();
 

@@ -104,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ponder_option = 0;
     pv_hash_option = 1;
     cpu_time_option = 0;
+    chess960_option = 0;
     process_count = 1;
     requested_processes = 0;
     hash_remap = 0;

@@ -73,14 +73,22 @@ inline bool matches_words(const std::string& line, const std::vector<std::string
     return w == words.size();
 }
 
-// The legal moves of a position, as the engine's own perft lists them.
-inline std::set<std::string> legal_moves(EngineProcess& e, const std::string& position) {
-    e.send(position);
+// The legal moves of the position the engine holds, as its own perft lists
+// them (the "Nodes searched" line is no move).
+inline std::set<std::string> held_moves(EngineProcess& e) {
     e.send("perft 1");
     std::set<std::string> moves;
     auto lines = e.read_until("Nodes searched", 5000);
     if (!lines) return moves;
-    for (const auto& l : *lines)
-        if (l.size() > 4 && l.find(": ") != std::string::npos) moves.insert(l.substr(0, l.find(':')));
+    for (const auto& l : *lines) {
+        const size_t colon = l.find(": ");
+        if (colon != std::string::npos && is_move_text(l.substr(0, colon))) moves.insert(l.substr(0, colon));
+    }
     return moves;
+}
+
+// The legal moves of a position.
+inline std::set<std::string> legal_moves(EngineProcess& e, const std::string& position) {
+    e.send(position);
+    return held_moves(e);
 }

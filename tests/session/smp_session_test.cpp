@@ -263,7 +263,9 @@ TEST(SmpSession, LinesFromFourProcessesAreLegalAndEndInTheBestmove) {
         const auto w = split(lines->back());
         ASSERT_GE(w.size(), 2u);
         EXPECT_EQ(w[1], last_pv[0]) << position;
-        if (w.size() >= 4) EXPECT_EQ(w[3], last_pv.size() > 1 ? last_pv[1] : "") << position;
+        if (w.size() >= 4) {
+            EXPECT_EQ(w[3], last_pv.size() > 1 ? last_pv[1] : "") << position;
+        }
     }
 }
 

@@ -49,6 +49,7 @@ TEST(StartupSession, BannerIdentityAndReady) {
         threads,
         "option name PV Hash type check default true",
         "option name Move Overhead type spin default 0 min 0 max 5000",
+        "option name UCI_Chess960 type check default false",
         "uciok",
         "readyok",
     };

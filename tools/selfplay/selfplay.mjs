@@ -8,11 +8,16 @@
 //
 //   node selfplay.mjs [--games N] [--time MS] [--inc MS] [--max-plies N]
 //        [--concurrency N] [--options-a "Name=value,..."] [--options-b "..."]
-//        [--openings FILE] [--pgn FILE]
+//        [--openings FILE] [--pgn FILE] [--variant standard|chess960]
 //        -- ENGINE_A [ARGS...] [--vs ENGINE_B [ARGS...]]
 //
-// --openings: one opening a line, moves from the start position in long
-// algebraic notation ('#' starts a comment); the built-in set otherwise.
+// --openings: one opening a line ('#' starts a comment): moves from the
+// start position in long algebraic notation, or a FEN, optionally followed
+// by "moves" and moves from it; the built-in set otherwise.
+// --variant chess960: both engines get UCI_Chess960 true, the openings are
+// Chess960 start FENs (X-FEN or Shredder-FEN; by default the 960 start
+// positions by number, see chess960_positions.mjs), castling must come as
+// the king taking its own rook, and the PGN carries Variant and FEN tags.
 // --pgn: every game is written there, each move with the depth, nodes and
 // milliseconds of the engine's last report before it.
 
@@ -24,9 +29,10 @@ import { Chess } from 'chessops/chess';
 import { parseFen, makeFen, INITIAL_FEN } from 'chessops/fen';
 import { parseUci } from 'chessops/util';
 import { makeSanAndPlay } from 'chessops/san';
+import { startFen } from './chess960_positions.mjs';
 
 const USAGE = 'usage: node selfplay.mjs [--games N] [--time MS] [--inc MS] [--max-plies N] [--concurrency N] ' +
-  '[--options-a "Name=value,..."] [--options-b "..."] [--openings FILE] [--pgn FILE] ' +
+  '[--options-a "Name=value,..."] [--options-b "..."] [--openings FILE] [--pgn FILE] [--variant standard|chess960] ' +
   '-- ENGINE_A [ARGS...] [--vs ENGINE_B [ARGS...]]';
 const HANG_MARGIN_MS = 5000;   // beyond the side's clock, a missing bestmove is a hang
 
@@ -36,7 +42,7 @@ if (split < 0 || split === args.length - 1) {
   console.error(USAGE);
   process.exit(2);
 }
-const opts = { games: 20, time: 2000, inc: 50, 'max-plies': 400, concurrency: availableParallelism(), 'options-a': '', 'options-b': '', openings: '', pgn: '' };
+const opts = { games: 20, time: 2000, inc: 50, 'max-plies': 400, concurrency: availableParallelism(), 'options-a': '', 'options-b': '', openings: '', pgn: '', variant: 'standard' };
 for (let i = 0; i < split; i += 2) {
   const name = args[i].replace(/^--/, '');
   if (!(name in opts) || i + 1 >= split) {
@@ -45,6 +51,11 @@ for (let i = 0; i < split; i += 2) {
   }
   opts[name] = typeof opts[name] === 'number' ? Number(args[i + 1]) : args[i + 1];
 }
+if (opts.variant !== 'standard' && opts.variant !== 'chess960') {
+  console.error(USAGE);
+  process.exit(2);
+}
+const chess960 = opts.variant === 'chess960';
 const commands = args.slice(split + 1);
 const vs = commands.indexOf('--vs');
 const engineA = vs < 0 ? commands : commands.slice(0, vs);
@@ -71,21 +82,24 @@ const OPENINGS = [
   'e2e4 e7e5 g1f3 g8f6', 'c2c4 c7c5 g1f3 g8f6', 'e2e4 b8c6 d2d4 d7d5', 'g2g3 e7e5 f1g2 d7d5',
 ];
 
-const openings = opts.openings
+// Without a file, Chess960 games go through the 960 start positions in an
+// order that spreads them (337 is prime to 960, so none repeats before all
+// have been played).
+const openingLines = opts.openings
   ? readFileSync(opts.openings, 'utf8').split('\n').map(l => l.replace(/#.*/, '').trim()).filter(Boolean)
-  : OPENINGS;
-if (!openings.length) {
+  : chess960 ? Array.from({ length: 960 }, (_, i) => startFen((i * 337) % 960, 'xfen')) : OPENINGS;
+if (!openingLines.length) {
   console.error(`no openings in ${opts.openings}`);
   process.exit(2);
 }
-for (const line of openings) {
+const openings = openingLines.map(line => {
   try {
-    positionAfter(line.split(/\s+/));
-  } catch {
-    console.error(`not an opening from the start position: ${line}`);
+    return openingOf(line);
+  } catch (e) {
+    console.error(`not an opening: ${line} (${e.message})`);
     process.exit(2);
   }
-}
+});
 if (opts.pgn) writeFileSync(opts.pgn, '');
 
 class Engine {
@@ -138,11 +152,43 @@ class Engine {
   kill() { try { this.proc.kill('SIGKILL'); } catch {} }
 }
 
-function positionAfter(moves) {
-  const pos = Chess.fromSetup(parseFen(INITIAL_FEN).unwrap()).unwrap();
+// The move a text names when it is legal here, or null. In Chess960 the
+// library would also take a king's two-square step for castling; only the
+// king taking its own rook is.
+function legalMove(pos, uci) {
+  const m = parseUci(uci);
+  if (!m || !('from' in m) || !pos.isLegal(m)) return null;
+  if (chess960 && !pos.dests(m.from).has(m.to)) return null;
+  return m;
+}
+
+// An opening line: { fen (null for the start position), moves }.
+function openingOf(line) {
+  const words = line.split(/\s+/);
+  const at = words.indexOf('moves');
+  const fenWords = at < 0 ? words : words.slice(0, at);
+  const isFen = fenWords.length > 0 && fenWords[0].includes('/');
+  if (chess960 && !isFen) throw new Error('a Chess960 opening starts with its FEN');
+  const fen = isFen ? fenWords.join(' ') : null;
+  const moves = isFen ? (at < 0 ? [] : words.slice(at + 1)) : words;
+  const opening = { fen, moves, text: line };
+  positionAfter(opening, moves);
+  return opening;
+}
+
+function startPosition(opening) {
+  const setup = parseFen(opening.fen || INITIAL_FEN);
+  if (setup.isErr) throw new Error(`bad FEN ${opening.fen}`);
+  const pos = Chess.fromSetup(setup.unwrap());
+  if (pos.isErr) throw new Error(`impossible position ${opening.fen}`);
+  return pos.unwrap();
+}
+
+function positionAfter(opening, moves) {
+  const pos = startPosition(opening);
   for (const uci of moves) {
-    const m = parseUci(uci);
-    if (!m || !pos.isLegal(m)) throw new Error(`illegal move ${uci}`);
+    const m = legalMove(pos, uci);
+    if (!m) throw new Error(`illegal move ${uci}`);
     pos.play(m);
   }
   return pos;
@@ -167,8 +213,8 @@ function lastReport(lines) {
 function pvProblem(root, pv) {
   const pos = root.clone();
   for (const uci of pv) {
-    const m = parseUci(uci);
-    if (!m || !pos.isLegal(m)) return `illegal PV move ${uci} in ${pv.join(' ')}`;
+    const m = legalMove(pos, uci);
+    if (!m) return `illegal PV move ${uci} in ${pv.join(' ')}`;
     pos.play(m);
   }
   return null;
@@ -179,10 +225,10 @@ function repetitionKey(pos) { return makeFen(pos.toSetup()).split(' ').slice(0, 
 // Plays one game; engines.white / engines.black. A fault loses the game for
 // the side that made it.
 async function playGame(engines, opening, record) {
-  const moves = opening.split(/\s+/);
+  const moves = [...opening.moves];
   const clock = { white: opts.time, black: opts.time };
   const seen = new Map();
-  let pos = positionAfter(moves);
+  let pos = positionAfter(opening, moves);
   seen.set(repetitionKey(pos), 1);
   for (const e of [engines.white, engines.black]) {
     e.send('ucinewgame');
@@ -201,7 +247,8 @@ async function playGame(engines, opening, record) {
 
     const side = pos.turn;
     const engine = engines[side];
-    engine.send(`position startpos moves ${moves.join(' ')}`);
+    const from = opening.fen ? `fen ${opening.fen}` : 'startpos';
+    engine.send(`position ${from}` + (moves.length ? ` moves ${moves.join(' ')}` : ''));
     const t0 = performance.now();
     engine.send(`go wtime ${Math.floor(clock.white)} btime ${Math.floor(clock.black)} winc ${opts.inc} binc ${opts.inc}`);
     let reply;
@@ -224,14 +271,13 @@ async function playGame(engines, opening, record) {
       }
     }
     const uci = line.split(/\s+/)[1];
-    const m = parseUci(uci);
-    if (!m || !pos.isLegal(m)) return { result: loss(side), why: `${engine.label}: illegal bestmove ${uci}`, fault: 'illegal' };
+    const m = legalMove(pos, uci);
+    if (!m) return { result: loss(side), why: `${engine.label}: illegal bestmove ${uci}`, fault: 'illegal' };
     const ponder = line.match(/ ponder (\S+)/);
     record.push({ side, pos: pos.clone(), move: m, report: lastReport(lines), spent: Math.round(spent), engine: engine.label });
     pos.play(m);
     if (ponder) {
-      const pm = parseUci(ponder[1]);
-      if (!pm || !pos.isLegal(pm)) return { result: loss(side), why: `${engine.label}: illegal ponder ${ponder[1]}`, fault: 'illegal' };
+      if (!legalMove(pos, ponder[1])) return { result: loss(side), why: `${engine.label}: illegal ponder ${ponder[1]}`, fault: 'illegal' };
     }
     moves.push(uci);
     const key = repetitionKey(pos);
@@ -267,12 +313,16 @@ function pgnOf(g, aWhite, opening, record, outcome) {
   const tags = [['Event', 'selfplay'], ['Round', String(g + 1)], ['White', aWhite ? 'A' : 'B'],
     ['Black', aWhite ? 'B' : 'A'], ['Result', outcome.result], ['Termination', outcome.why],
     ['TimeControl', `${opts.time / 1000}+${opts.inc / 1000}`]];
+  if (chess960) tags.push(['Variant', 'Chess960']);
+  const pos = startPosition(opening);
+  if (opening.fen) tags.push(['SetUp', '1'], ['FEN', makeFen(pos.toSetup())]);
   const words = [];
-  const pos = Chess.fromSetup(parseFen(INITIAL_FEN).unwrap()).unwrap();
-  let ply = 0;
-  const number = () => (ply % 2 === 0 ? `${ply / 2 + 1}. ` : '');
-  for (const uci of opening.split(/\s+/)) {
-    words.push(number() + makeSanAndPlay(pos, parseUci(uci)));
+  // Move numbers go on from the FEN's; Black to move first writes "1...".
+  let ply = 2 * (pos.fullmoves - 1) + (pos.turn === 'black' ? 1 : 0);
+  const first = ply;
+  const number = () => (ply % 2 === 0 ? `${ply / 2 + 1}. ` : ply === first ? `${(ply - 1) / 2 + 1}... ` : '');
+  for (const uci of opening.moves) {
+    words.push(number() + makeSanAndPlay(pos, legalMove(pos, uci)));
     ply++;
   }
   for (const r of record) {
@@ -288,11 +338,12 @@ function pgnOf(g, aWhite, opening, record, outcome) {
 
 async function worker() {
   let a = null, b = null;
+  const variantLines = chess960 ? ['setoption name UCI_Chess960 value true'] : [];
   const fresh = async () => {
     a = new Engine(engineA, 'A');
     b = new Engine(engineB, 'B');
-    await a.start(optionLines(opts['options-a']));
-    await b.start(optionLines(opts['options-b']));
+    await a.start([...variantLines, ...optionLines(opts['options-a'])]);
+    await b.start([...variantLines, ...optionLines(opts['options-b'])]);
   };
   for (;;) {
     const g = nextGame++;
@@ -319,7 +370,7 @@ async function worker() {
     }
     if (opts.pgn) appendFileSync(opts.pgn, pgnOf(g, aWhite, opening, record, outcome));
     const names = aWhite ? 'A-B' : 'B-A';
-    console.log(`game ${g + 1} (${names}): ${opening} ... ${outcome.result} (${outcome.why})`);
+    console.log(`game ${g + 1} (${names}): ${opening.text} ... ${outcome.result} (${outcome.why})`);
     if (outcome.fault === 'crash' || outcome.fault === 'hang' || outcome.result === '*') {
       // Start both engines afresh after a crash or a hang.
       a?.kill(); b?.kill();

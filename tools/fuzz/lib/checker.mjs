@@ -54,7 +54,7 @@ const DEFERRED_STORE_BYTES = 4 * 65536;
 
 // The info line that comes right before a bestmove other than "(none)".
 const FINAL = /^info depth \d+(?: seldepth \d+)?( score (cp|mate) -?\d+( lowerbound)?)? nodes \d+ nps \d+(?: hashfull \d+)? time \d+ pv (\S+(?: \S+)*)$/;
-const DEFERRED = /^info string (Hash (\d+) MB|Threads (\d+)) takes effect when this search has ended$/;
+const DEFERRED = /^info string (Hash (\d+) MB|Threads (\d+)|UCI_Chess960) takes effect when this search has ended$/;
 const DROPPED = 'info string too many commands while busy; one was dropped';
 const PERFT_STOPPED = /^info string perft stopped: (\d+) nodes counted$/;
 const BENCH_STOPPED = /^info string bench stopped: (\d+) nodes counted in (\d+) of (\d+) positions$/;
@@ -372,6 +372,16 @@ export function check(commands, output, options = {}) {
         x = withState(x, { pendReset: 1 });
         stop = true;
         break;
+      }
+      if (a.name === 'UCI_Chess960') {
+        // The streams never turn Chess960 on (the model knows standard
+        // notation only); a value sent during a search waits for it.
+        if (a.value === null) continue;
+        if (a.value[0] === 't') throw new Error('the stream model has no Chess960 notation');
+        if (st.search)
+          x = expect(x, 'deferred', o => o.line.includes(' UCI_Chess960 takes') ? null : `'${o.line}', expected the note for UCI_Chess960`,
+            `the note that UCI_Chess960 waits for the search (line ${c.index})`);
+        continue;
       }
       if (a.name === 'PV') break;
     }

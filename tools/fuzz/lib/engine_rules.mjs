@@ -302,13 +302,13 @@ export function goNote(line) {
 
 // The option words of a setoption line in the order the engine scans them,
 // with the value text: [{ name: 'Hash'|'Threads'|'MoveOverhead'|'MultiPV'
-// |'Ponder'|'Clear'|'CPUTime'|'PV', value }]. Only the words before the
-// first "value" can name an option; a word names the first option it begins
-// with, in any letter case, except Move Overhead, which is the two words
-// "Move" and "Overhead" exactly (in any letter case). The scan of Clear and
-// PV ends the line. No action at all means the line named no option the
+// |'Ponder'|'Clear'|'UCI_Chess960'|'CPUTime'|'PV', value }]. Only the words
+// before the first "value" can name an option; a word names the first option
+// it begins with, in any letter case, except Move Overhead, which is the two
+// words "Move" and "Overhead" exactly (in any letter case). The scan of Clear
+// and PV ends the line. No action at all means the line named no option the
 // engine knows.
-const OPTION_WORDS = ['Hash', 'Threads', 'MultiPV', 'Ponder', 'Clear', 'CPUTime', 'PV'];
+const OPTION_WORDS = ['Hash', 'Threads', 'MultiPV', 'Ponder', 'Clear', 'UCI_Chess960', 'CPUTime', 'PV'];
 
 export function setoptionActions(line) {
   const t = tokens(line);

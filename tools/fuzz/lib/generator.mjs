@@ -225,7 +225,8 @@ export function generateStream(seed, stream, opts = {}) {
       () => `setoption name PV Hash value ${rng.pick(['true', 'false'])}`,
       () => `setoption name CPUTime value ${rng.pick(['true', 'false'])}`,
       () => `setoption name Move Overhead value ${rng.chance(0.7) ? rng.pick([0, 0, 10, 100, 1000, 5000]) : rng.pick([...odd, 5001])}`,
-      () => `setoption name ${rng.pick(['Foo', 'UCI_Chess960', 'Style', 'Contempt', 'SyzygyPath'])} value ${rng.pick(odd)}`,
+      () => `setoption name UCI_Chess960 value ${rng.pick(['false', 'FALSE', ...odd])}`,
+      () => `setoption name ${rng.pick(['Foo', 'UCI_Elo', 'Style', 'Contempt', 'SyzygyPath'])} value ${rng.pick(odd)}`,
       () => `setoption name ${rng.pick(['Hash', 'Threads', 'MultiPV'])}`,
       () => rng.pick(['setoption', 'setoption name', 'setoption value 3', 'setoption name value', 'setoptionname Hash value 8']),
     ];

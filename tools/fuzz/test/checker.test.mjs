@@ -131,6 +131,17 @@ test('Hash set during a search is announced at once and carried out after its be
   assert.ok(run(early).ok);
 });
 
+test('UCI_Chess960 is a known option: quiet when idle, announced during a search', () => {
+  const idle = [...UCI, [2, '>', 'setoption name UCI_Chess960 value false'], [3, '>', 'isready'], [4, '<', 'readyok']];
+  assert.ok(run(idle).ok);
+  assert.ok(!run([...idle.slice(0, 4), [2, '<', 'info string unknown option UCI_Chess960'], ...idle.slice(4)]).ok);
+  const note = [3, '<', 'info string UCI_Chess960 takes effect when this search has ended'];
+  const busy = [...UCI, [2, '>', 'go infinite'], [3, '>', 'setoption name UCI_Chess960 value false'], [4, '>', 'stop'],
+    ...final(5, 'e2e4')];
+  assert.ok(run([...busy.slice(0, 5), note, ...busy.slice(5)]).ok);
+  assert.ok(!run(busy).ok);
+});
+
 test('ucinewgame, Clear Hash and MultiPV end a search, and the lines after them find the engine idle', () => {
   for (const line of ['ucinewgame', 'setoption name Clear Hash', 'setoption name multipv value 2']) {
     const ended = [...UCI, [2, '>', 'go infinite'], [3, '>', line], ...final(4, 'e2e4'), [5, '>', 'stop'],
