@@ -7,42 +7,16 @@
 //   node bench/overshoot.mjs [--movetime 150] [--rounds 10] [--threads 2] [--hash 16]
 //        [--positions FILE] [--count 16] -- ENGINE [ARGS...]
 
-import { readFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
 import { performance } from 'node:perf_hooks';
-import { UciProcess } from './uci_process.mjs';
+import { parseOptions, readPositions, startEngine, DEFAULT_POSITIONS } from './uci_process.mjs';
 
 const USAGE = 'usage: node bench/overshoot.mjs [--movetime 150] [--rounds 10] [--threads 2] [--hash 16] ' +
   '[--positions FILE] [--count 16] -- ENGINE [ARGS...]';
-const args = process.argv.slice(2);
-const split = args.indexOf('--');
-if (split < 0 || split === args.length - 1) {
-  console.error(USAGE);
-  process.exit(2);
-}
-const opts = { movetime: '150', rounds: '10', threads: '2', hash: '16', count: '16', positions: fileURLToPath(new URL('./ttd-positions.txt', import.meta.url)) };
-for (let i = 0; i < split; i += 2) {
-  const name = args[i].replace(/^--/, '');
-  if (!args[i].startsWith('--') || !Object.hasOwn(opts, name) || i + 1 >= split) {
-    console.error(USAGE);
-    process.exit(2);
-  }
-  opts[name] = args[i + 1];
-}
-const fens = readFileSync(opts.positions, 'utf8')
-  .split('\n')
-  .map(l => l.trim())
-  .filter(l => l && !l.startsWith('#'))
-  .map(l => l.split(';')[1].trim())
-  .slice(0, Number(opts.count) || undefined);
+const { opts, rest: engineCmd } = parseOptions(process.argv.slice(2),
+  { movetime: '150', rounds: '10', threads: '2', hash: '16', count: '16', positions: DEFAULT_POSITIONS }, USAGE);
+const fens = readPositions(opts.positions, opts.count).map(p => p.fen);
 
-const e = new UciProcess(args.slice(split + 1));
-e.send('uci');
-await e.until('uciok');
-e.send(`setoption name Hash value ${opts.hash}`);
-e.send(`setoption name Threads value ${opts.threads}`);
-e.send('isready');
-await e.until('readyok');
+const e = await startEngine(engineCmd, opts.hash, opts.threads);
 const times = [];
 for (let r = 0; r < Number(opts.rounds); ++r)
   for (const fen of fens) {

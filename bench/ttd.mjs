@@ -11,66 +11,19 @@
 // FILE holds "depth;FEN" lines (bench/ttd-positions.txt by default); --count
 // takes its first N positions, --depth searches each to D in place of its own.
 
-import { readFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
-import { performance } from 'node:perf_hooks';
-import { UciProcess, median } from './uci_process.mjs';
+import { median, parseOptions, readPositions, startEngine, timeToDepth, DEFAULT_POSITIONS } from './uci_process.mjs';
 
 const USAGE = 'usage: node bench/ttd.mjs [--threads 1,2,4,8] [--runs 3] [--hash 64] [--positions FILE] [--count N] [--depth D] -- ENGINE [ARGS...]';
-const args = process.argv.slice(2);
-const split = args.indexOf('--');
-if (split < 0 || split === args.length - 1) {
-  console.error(USAGE);
-  process.exit(2);
-}
-const opts = { threads: '1,2,4,8', runs: '3', hash: '64', count: '0', depth: '0', positions: fileURLToPath(new URL('./ttd-positions.txt', import.meta.url)) };
-for (let i = 0; i < split; i += 2) {
-  const name = args[i].replace(/^--/, '');
-  if (!args[i].startsWith('--') || !Object.hasOwn(opts, name) || i + 1 >= split) {
-    console.error(USAGE);
-    process.exit(2);
-  }
-  opts[name] = args[i + 1];
-}
-const engineCmd = args.slice(split + 1);
+const { opts, rest: engineCmd } = parseOptions(process.argv.slice(2),
+  { threads: '1,2,4,8', runs: '3', hash: '64', count: '0', depth: '0', positions: DEFAULT_POSITIONS }, USAGE);
 const threads = opts.threads.split(',').map(Number);
 const runs = Number(opts.runs);
-const positions = readFileSync(opts.positions, 'utf8')
-  .split('\n')
-  .map(l => l.trim())
-  .filter(l => l && !l.startsWith('#'))
-  .map(l => {
-    const [depth, fen] = l.split(';');
-    return { depth: Number(opts.depth) || Number(depth), fen: fen.trim() };
-  })
-  .slice(0, Number(opts.count) || undefined);
+const positions = readPositions(opts.positions, opts.count, opts.depth);
 
 // One Threads value over every position: [{ ms, nodes }] in list order.
 async function measure(n) {
-  const e = new UciProcess(engineCmd);
-  e.send('uci');
-  await e.until('uciok');
-  e.send(`setoption name Hash value ${opts.hash}`);
-  e.send(`setoption name Threads value ${n}`);
-  e.send('isready');
-  await e.until('readyok');
-  const out = [];
-  for (const p of positions) {
-    e.send('ucinewgame');
-    e.send('isready');
-    await e.until('readyok');
-    e.send(`position fen ${p.fen}`);
-    const start = performance.now();
-    e.send(`go depth ${p.depth}`);
-    const lines = await e.until('bestmove');
-    const ms = performance.now() - start;
-    let nodes = 0;
-    for (const l of lines) {
-      const m = / nodes (\d+)/.exec(l);
-      if (m) nodes = Number(m[1]);
-    }
-    out.push({ ms, nodes });
-  }
+  const e = await startEngine(engineCmd, opts.hash, n);
+  const out = await timeToDepth(e, positions);
   await e.quit();
   return out;
 }

@@ -7,65 +7,26 @@
 //   node bench/ttd_pair.mjs [--threads 4] [--pairs 3] [--hash 128] [--positions FILE]
 //        [--count 16] [--depth 17] -- ENGINE_A [ARGS...] --vs ENGINE_B [ARGS...]
 
-import { readFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
-import { performance } from 'node:perf_hooks';
-import { UciProcess, median } from './uci_process.mjs';
+import { median, parseOptions, readPositions, startEngine, timeToDepth, DEFAULT_POSITIONS } from './uci_process.mjs';
 
 const USAGE = 'usage: node bench/ttd_pair.mjs [--threads 4] [--pairs 3] [--hash 128] [--positions FILE] ' +
   '[--count 16] [--depth 17] -- ENGINE_A [ARGS...] --vs ENGINE_B [ARGS...]';
-const args = process.argv.slice(2);
-const split = args.indexOf('--');
-const vs = args.indexOf('--vs');
-if (split < 0 || vs < split + 2 || vs === args.length - 1) {
+const { opts, rest } = parseOptions(process.argv.slice(2),
+  { threads: '4', pairs: '3', hash: '128', count: '16', depth: '17', positions: DEFAULT_POSITIONS }, USAGE);
+const vs = rest.indexOf('--vs');
+if (vs < 1 || vs === rest.length - 1) {
   console.error(USAGE);
   process.exit(2);
 }
-const opts = { threads: '4', pairs: '3', hash: '128', count: '16', depth: '17', positions: fileURLToPath(new URL('./ttd-positions.txt', import.meta.url)) };
-for (let i = 0; i < split; i += 2) {
-  const name = args[i].replace(/^--/, '');
-  if (!args[i].startsWith('--') || !Object.hasOwn(opts, name) || i + 1 >= split) {
-    console.error(USAGE);
-    process.exit(2);
-  }
-  opts[name] = args[i + 1];
-}
-const engines = { A: args.slice(split + 1, vs), B: args.slice(vs + 1) };
-const positions = readFileSync(opts.positions, 'utf8')
-  .split('\n')
-  .map(l => l.trim())
-  .filter(l => l && !l.startsWith('#'))
-  .map(l => ({ depth: Number(opts.depth) || Number(l.split(';')[0]), fen: l.split(';')[1].trim() }))
-  .slice(0, Number(opts.count) || undefined);
+const engines = { A: rest.slice(0, vs), B: rest.slice(vs + 1) };
+const positions = readPositions(opts.positions, opts.count, opts.depth);
 
 // One engine over every position: total milliseconds and nodes.
 async function measure(cmd) {
-  const e = new UciProcess(cmd);
-  e.send('uci');
-  await e.until('uciok');
-  e.send(`setoption name Hash value ${opts.hash}`);
-  e.send(`setoption name Threads value ${opts.threads}`);
-  e.send('isready');
-  await e.until('readyok');
-  let ms = 0, nodes = 0;
-  for (const p of positions) {
-    e.send('ucinewgame');
-    e.send('isready');
-    await e.until('readyok');
-    e.send(`position fen ${p.fen}`);
-    const start = performance.now();
-    e.send(`go depth ${p.depth}`);
-    const lines = await e.until('bestmove');
-    ms += performance.now() - start;
-    let n = 0;
-    for (const l of lines) {
-      const m = / nodes (\d+)/.exec(l);
-      if (m) n = Number(m[1]);
-    }
-    nodes += n;
-  }
+  const e = await startEngine(cmd, opts.hash, opts.threads);
+  const got = await timeToDepth(e, positions);
   await e.quit();
-  return { ms, nodes };
+  return { ms: got.reduce((a, x) => a + x.ms, 0), nodes: got.reduce((a, x) => a + x.nodes, 0) };
 }
 
 const speed = [], nps = [];

@@ -147,26 +147,15 @@ int threads_option_value(const char* value) {
     return n;
 }
 
-// MultiPV as sent, clamped to the declared 1..64.
-int multipv_option_value(const char* value) {
+// A spin option's value as sent, clamped to its declared range lo..hi, with
+// one info string when it had to be.
+int spin_option_value(const char* name, const char* value, int lo, int hi) {
     const long long v = parse_decimal(value);
-    const int n = int(v < 1 ? 1 : v > MAX_MULTIPV ? MAX_MULTIPV : v);
+    const int n = int(v < lo ? lo : v > hi ? hi : v);
     if (v != n) {
         char shown[ECHO_SIZE];
         echo_value(value, shown);
-        print_line("info string MultiPV value %s is not in 1..%d, using %d\n", shown, MAX_MULTIPV, n);
-    }
-    return n;
-}
-
-// Move Overhead in ms as sent, clamped to the declared 0..5000.
-int move_overhead_value(const char* value) {
-    const long long v = parse_decimal(value);
-    const int n = int(v < 0 ? 0 : v > MAX_MOVE_OVERHEAD ? MAX_MOVE_OVERHEAD : v);
-    if (v != n) {
-        char shown[ECHO_SIZE];
-        echo_value(value, shown);
-        print_line("info string Move Overhead value %s is not in 0..%d, using %d\n", shown, MAX_MOVE_OVERHEAD, n);
+        print_line("info string %s value %s is not in %d..%d, using %d\n", name, shown, lo, hi, n);
     }
     return n;
 }
@@ -211,11 +200,11 @@ void setoption_command() {
         } else if (t.equals_any_case(i, "Move") && i + 1 < name_end && t.equals_any_case(i + 1, "Overhead")) {
             known = true;
             ++i;
-            if (value) move_overhead_option = move_overhead_value(value);
+            if (value) move_overhead_option = spin_option_value("Move Overhead", value, 0, MAX_MOVE_OVERHEAD);
         } else if (t.begins_any_case(i, "MultiPV")) {
             known = true;
             if (!value) continue;
-            multipv = multipv_option_value(value);
+            multipv = spin_option_value("MultiPV", value, 1, MAX_MULTIPV);
             stop_requested = 1;
         } else if (t.begins_any_case(i, "Ponder")) {
             known = true;

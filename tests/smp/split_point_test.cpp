@@ -341,6 +341,17 @@ protected:
         shared_area->slots[1].ready = 1;
     }
 
+    // Waits up to 10 s for the helper pid to be busy with a move; kills it
+    // when it never is.
+    static bool wait_until_busy(pid_t pid) {
+        for (int i = 0; i < 100000; ++i) {
+            if (__atomic_load_n(&shared_area->slots[1].busy, __ATOMIC_ACQUIRE)) return true;
+            usleep(100);
+        }
+        kill(pid, SIGKILL);
+        return false;
+    }
+
     // Forks the helper (process 1), which runs one turn of its idle loop.
     pid_t start_helper() {
         const pid_t pid = fork();
@@ -399,10 +410,7 @@ TEST_F(HelperTest, AStopDuringTheSearchDiscardsTheResult) {
                                       {"e1g1", "d2d3", "b1c3"});
     sp.entries[0].claimed = 1;
     const pid_t pid = start_helper();
-    bool began = false;
-    for (int i = 0; i < 100000 && !(began = __atomic_load_n(&shared_area->slots[1].busy, __ATOMIC_ACQUIRE)); ++i)
-        usleep(100);
-    if (!began) kill(pid, SIGKILL);
+    const bool began = wait_until_busy(pid);
     ASSERT_TRUE(began) << "the helper never began its search";
     send_signal(shared_area->slots[1], SIGNAL_STOP);
     int status = 0;
@@ -601,9 +609,7 @@ TEST_F(HelperTest, AResultForAnEarlierOpeningIsDiscarded) {
                                       {"e1g1", "d2d3", "b1c3"});
     sp.entries[0].claimed = 1;
     const pid_t pid = start_helper();
-    bool began = false;
-    for (int i = 0; i < 100000 && !(began = __atomic_load_n(&shared_area->slots[1].busy, __ATOMIC_ACQUIRE)); ++i)
-        usleep(100);
+    const bool began = wait_until_busy(pid);
     sp_lock(sp);
     set_relaxed(sp.opening, sp.opening + 1);
     sp_unlock(sp);
