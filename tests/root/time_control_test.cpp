@@ -20,18 +20,24 @@ struct AllocationCase {
 
 class AllocateTime : public ::testing::TestWithParam<AllocationCase> {};
 
-TEST_P(AllocateTime, GivesTheLimits) {
-    const AllocationCase& c = GetParam();
+// Allocates with the given options set (CPUTime off) and checks both limits;
+// the options are back at their defaults afterwards.
+void expect_limits(int time, int inc, int movestogo, int movetime, int mode, int ponder, int overhead, int hard,
+                   int soft) {
     cpu_time_clock = cpu_time_increment = 0x1fffffff;
     cpu_time_option = 0;
-    move_overhead_option = 0;
-    ponder_option = c.ponder;
-    movetime_mode = c.movetime_mode;
-    allocate_time(c.time, c.inc, c.movestogo, c.movetime);
-    EXPECT_EQ(hard_limit, c.hard);
-    EXPECT_EQ(soft_limit, c.soft);
-    ponder_option = 0;
-    movetime_mode = 0;
+    ponder_option = ponder;
+    movetime_mode = mode;
+    move_overhead_option = overhead;
+    allocate_time(time, inc, movestogo, movetime);
+    EXPECT_EQ(hard_limit, hard);
+    EXPECT_EQ(soft_limit, soft);
+    ponder_option = movetime_mode = move_overhead_option = 0;
+}
+
+TEST_P(AllocateTime, GivesTheLimits) {
+    const AllocationCase& c = GetParam();
+    expect_limits(c.time, c.inc, c.movestogo, c.movetime, c.movetime_mode, c.ponder, 0, c.hard, c.soft);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,15 +75,7 @@ class MoveOverhead : public ::testing::TestWithParam<OverheadCase> {};
 
 TEST_P(MoveOverhead, ComesOffTheClockFirst) {
     const OverheadCase& c = GetParam();
-    cpu_time_clock = cpu_time_increment = 0x1fffffff;
-    cpu_time_option = ponder_option = 0;
-    movetime_mode = c.movetime_mode;
-    move_overhead_option = c.overhead;
-    allocate_time(c.time, c.inc, 0, c.movetime);
-    EXPECT_EQ(hard_limit, c.hard);
-    EXPECT_EQ(soft_limit, c.soft);
-    move_overhead_option = 0;
-    movetime_mode = 0;
+    expect_limits(c.time, c.inc, 0, c.movetime, c.movetime_mode, 0, c.overhead, c.hard, c.soft);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -363,6 +363,19 @@ protected:
         return pid;
     }
 
+    static constexpr const char* ITALIAN = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+
+    // The Italian position's split point with three moves at the given depth,
+    // the owner holding the first, and a helper forked on it; began says
+    // whether the helper took a move.
+    SplitPoint& split_with_busy_helper(int depth, pid_t& pid, bool& began) {
+        SplitPoint& sp = make_split_point(ITALIAN, 0, depth, {"e1g1", "d2d3", "b1c3"});
+        sp.entries[0].claimed = 1;
+        pid = start_helper();
+        began = wait_until_busy(pid);
+        return sp;
+    }
+
     void TearDown() override {
         shared_area->slots[0].busy = 0;
         is_main = 1;
@@ -406,11 +419,9 @@ TEST_F(HelperTest, AMoveThatReachesBetaSignalsTheOwner) {
 
 TEST_F(HelperTest, AStopDuringTheSearchDiscardsTheResult) {
     // A long search, stopped once the helper is busy with it.
-    SplitPoint& sp = make_split_point("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", 0, 24,
-                                      {"e1g1", "d2d3", "b1c3"});
-    sp.entries[0].claimed = 1;
-    const pid_t pid = start_helper();
-    const bool began = wait_until_busy(pid);
+    pid_t pid;
+    bool began;
+    SplitPoint& sp = split_with_busy_helper(24, pid, began);
     ASSERT_TRUE(began) << "the helper never began its search";
     send_signal(shared_area->slots[1], SIGNAL_STOP);
     int status = 0;
@@ -427,7 +438,6 @@ TEST_F(HelperTest, AStopDuringTheSearchDiscardsTheResult) {
 // refutation the helper finds recalls the owner from deep in its own move.
 class OwnerTest : public HelperTest {
 protected:
-    static constexpr const char* ITALIAN = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
 
     // Process 1, joining what it finds until entry has a result, another
     // process has taken it over, or 10 s pass.
@@ -605,11 +615,9 @@ TEST_F(PvSplitTest, AMoveThatBeatsAlphaBecomesTheBestMoveWithItsLine) {
 // bound) the late result is dropped.
 TEST_F(HelperTest, AResultForAnEarlierOpeningIsDiscarded) {
     // A search of about a tenth of a second, long enough to be caught.
-    SplitPoint& sp = make_split_point("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", 0, 20,
-                                      {"e1g1", "d2d3", "b1c3"});
-    sp.entries[0].claimed = 1;
-    const pid_t pid = start_helper();
-    const bool began = wait_until_busy(pid);
+    pid_t pid;
+    bool began;
+    SplitPoint& sp = split_with_busy_helper(20, pid, began);
     sp_lock(sp);
     set_relaxed(sp.opening, sp.opening + 1);
     sp_unlock(sp);
