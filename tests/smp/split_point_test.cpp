@@ -438,7 +438,6 @@ TEST_F(HelperTest, AStopDuringTheSearchDiscardsTheResult) {
 // refutation the helper finds recalls the owner from deep in its own move.
 class OwnerTest : public HelperTest {
 protected:
-
     // Process 1, joining what it finds until entry has a result, another
     // process has taken it over, or 10 s pass.
     pid_t start_busy_helper(const SplitMove& entry) {
