@@ -43,6 +43,10 @@ uint64_t workless_since;
 // timed yet), and whether it has stood for MAIN_STALL_MS.
 uint64_t main_nodes_seen, main_nodes_since;
 bool main_stall;
+// The account's clock at the end of the last scan pass that found nothing
+// (0 after anything else): the way from one pass to the next is scanning
+// too, and with millions of passes it adds up to seconds.
+uint64_t scan_pass_end;
 
 // The stall rule, before every join decision: a stall once seen holds until
 // the main process's count moves, which is looked at every time; the clock
@@ -177,6 +181,7 @@ void sleep_for_work(bool stalled) {
     if ((stalled || choose_split_point(*shared_area, process_index).slot < 0) && is_busy(shared_area->slots[0]))
         futex_wait_shared(&shared_area->work_epoch, epoch, WORKLESS_WAIT_MS);
     stat_time(T_IDLE_SLEEP, since);
+    if constexpr (SMP_STATS) scan_pass_end = 0;
     withdraw_sleeper();
     workless_since = 0;
     scan_passes = CLOCK_PASSES - 1;
@@ -194,18 +199,20 @@ void child_loop(int in_search) {
     ProcessSlot& main_slot = shared_area->slots[0];
     if (!is_busy(main_slot)) {
         workless_since = 0;
+        if constexpr (SMP_STATS) scan_pass_end = 0;
         futex_wait_shared(&main_slot.busy, 0, IDLE_WAIT_MS);
         return;
     }
     ProcessSlot& slot = own_slot();
     set_relaxed(slot.heartbeat, relaxed(slot.heartbeat) + 1);
-    const uint64_t scan_since = stat_clock();
+    const uint64_t scan_since = SMP_STATS && scan_pass_end ? scan_pass_end : stat_clock();
+    if constexpr (SMP_STATS) scan_pass_end = 0;
     for (;;) {
         const SplitChoice c = choose_split_point(*shared_area, process_index, seen_heartbeats);
         const bool look_at_clock = ++scan_passes % CLOCK_PASSES == 0;
         if (c.slot < 0) {
             stat_count(c.priority == DEFERRED ? C_SCAN_DEFERRED : C_SCAN_NONE);
-            stat_time(T_SCAN, scan_since);
+            if constexpr (SMP_STATS) scan_pass_end = stat_lap(T_SCAN, scan_since);
             if (look_at_clock) {
                 // Timed here too, so that work offered after a pause of
                 // the main process finds the stall already known.
