@@ -143,6 +143,7 @@ int search_joined(const Joined& j) {
     const uint64_t job_nodes = nodes;
     if (setjmp(abort_context) != 0) {
         stat_job(nodes - job_nodes, job_since);
+        stat_time(T_ABORTED_JOB, job_since);
         stat_count(C_ABORTED);
         stop_split_points(0);
         set_busy(own_slot(), 0);
@@ -164,6 +165,7 @@ int search_joined(const Joined& j) {
             send_signal(slot, SIGNAL_CUTOFF);
         }
     } else {
+        stat_time(T_DISCARDED_JOB, job_since);
         stat_count(C_DISCARDED);
     }
     sp_unlock(sp);

@@ -85,7 +85,12 @@ static_assert(sizeof(jmp_buf) <= 256, "the saved context fits the resume field")
 
 // The parallel search's account (smp_stats.h), per process: times, counts
 // and job size histograms, written only by a build that compiles it in.
-enum StatTime { T_SEARCH, T_JOINED, T_SCAN, T_LOCK_WAIT, T_RESTORE, T_IDLE_SLEEP, T_LOCK_SPIN, STAT_TIMES };
+// T_ABORTED_JOB and T_DISCARDED_JOB are the part of T_JOINED spent in jobs
+// that a stop ended before their result, or whose result came too late.
+enum StatTime {
+    T_SEARCH, T_JOINED, T_SCAN, T_LOCK_WAIT, T_RESTORE, T_IDLE_SLEEP, T_LOCK_SPIN, T_ABORTED_JOB, T_DISCARDED_JOB,
+    STAT_TIMES
+};
 enum StatCount {
     C_OPENED,      // split points activated with moves listed
     C_JOINED,      // jobs taken by this process

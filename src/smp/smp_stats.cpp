@@ -40,9 +40,10 @@ void stat_job(uint64_t job_nodes, uint64_t since) {
 void print_smp_stats() {
     if (!shared_area) return;
     fprintf(stderr, "smp account since the last restart (times in ms)\n");
-    fprintf(stderr, "%4s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n", "proc", "search",
-            "joined", "scan", "lockwait", "restore", "idlesleep", "lockspin", "opened", "joined", "aborted", "discarded",
-            "takenback", "recalled", "sleeps", "scannone", "deferred", "joinlost", "knodes");
+    fprintf(stderr, "%4s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n", "proc",
+            "search", "joined", "scan", "lockwait", "restore", "idlesleep", "lockspin", "abortjob", "discjob", "opened",
+            "joined", "aborted", "discarded", "takenback", "recalled", "sleeps", "scannone", "deferred", "joinlost",
+            "knodes");
     for (int p = 0; p < MAX_PROCESSES; ++p) {
         const SmpStats& s = shared_area->stats[p];
         bool any = false;
