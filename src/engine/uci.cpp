@@ -418,8 +418,13 @@ void run_pending_changes() {
         hash_mask = entries - BUCKET_ENTRIES;
         hash_remap = 1;
     }
-    if (processes && processes != process_count) requested_processes = processes;
-    // A child that died during the search is replaced by a restart too.
-    else if (!hash_remap && !child_died) return;
+    if (processes && processes != process_count) {
+        requested_processes = processes;
+    } else if (!hash_remap) {
+        // A child that died during the search is replaced without a restart:
+        // the position, the search's tables and the output mode stay.
+        if (child_died) replace_children();
+        return;
+    }
     longjmp(restart_context, 1);
 }

@@ -140,6 +140,13 @@ void stop_children() {
         }
 }
 
+void replace_children() {
+    stop_children();
+    clear_process_slots();
+    child_died = false;
+    start_children();
+}
+
 void check_children() {
     // Nothing to look at before they are all started.
     pthread_mutex_lock(&starter_lock);

@@ -16,6 +16,11 @@ void await_children();
 // Ends every child (SIGKILL) and reaps it; their slots become unmarked.
 void stop_children();
 
+// Between searches: ends every child, clears their slots and starts a new
+// set, so that one that died is replaced; nothing of the main process's
+// own state changes.
+void replace_children();
+
 // Reaps children that have died during play: their slots stop counting,
 // the locks they held are freed, the helpers of their open split points
 // are stopped, and child_died asks for new children once the search has

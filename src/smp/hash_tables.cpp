@@ -92,11 +92,7 @@ void settle_reservation() {
         std::exit(1);
     }
     print_line("info string cannot reserve %d MB for the hash table, using %d MB\n", wanted / 65536, entries / 65536);
-    if (running_children()) {
-        stop_children();
-        clear_process_slots();
-        start_children();
-    }
+    if (running_children()) replace_children();
 }
 
 }  // namespace

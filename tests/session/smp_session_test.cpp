@@ -334,7 +334,8 @@ TEST(SmpSession, ChildrenKilledMidSearchAreReplacedAfterIt) {
     EngineProcess e;
     handshake(e);
     set_threads(e, 3);
-    const std::string position = "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    // Black to move: no move of the start position is legal here.
+    const std::string position = "position fen r3k2r/pppbbppp/2n2q1P/1P2p3/3pn3/BN2PNP1/P1PPQPB1/R3K2R b KQkq - 0 1";
     const std::set<std::string> legal = legal_moves(e, position);
     for (int round = 0; round < 3; ++round) {
         const std::vector<int> before = children_once(e.pid(), 2);
@@ -359,6 +360,12 @@ TEST(SmpSession, ChildrenKilledMidSearchAreReplacedAfterIt) {
         ASSERT_EQ(after.size(), 2u) << "round " << round << ": the children are replaced";
         for (int pid : after) EXPECT_TRUE(std::find(before.begin(), before.end(), pid) == before.end());
     }
+    // The replacement leaves the engine as it was: a search with no new
+    // position command searches the same position.
+    e.send("go depth 1");
+    auto lines = e.read_until("bestmove", 5000);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(legal.count(split(lines->back())[1]), 1u) << lines->back();
 }
 
 // A GUI that pauses the engine stops the main process: its helpers run out
