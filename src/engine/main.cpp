@@ -55,10 +55,7 @@ void bind_process() {
 void restart_steps() {
     stop_split_points(0);
     set_busy(own_slot(), 0);
-    // Every child is ended and the area zeroed: nothing to wait for.
-    stop_children();
-    clear_process_slots();
-    child_died = false;
+    end_children();
     shared_area->hash_entries = hash_entries;
     if (requested_processes != 0) process_count = requested_processes;
     if (BIND_PROCESSES) bind_to_allowed_processors();   // for the new children to inherit

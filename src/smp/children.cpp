@@ -140,10 +140,14 @@ void stop_children() {
         }
 }
 
-void replace_children() {
+void end_children() {
     stop_children();
     clear_process_slots();
     child_died = false;
+}
+
+void replace_children() {
+    end_children();
     start_children();
 }
 

@@ -16,9 +16,12 @@ void await_children();
 // Ends every child (SIGKILL) and reaps it; their slots become unmarked.
 void stop_children();
 
-// Between searches: ends every child, clears their slots and starts a new
-// set, so that one that died is replaced; nothing of the main process's
-// own state changes.
+// Ends every child and clears the per-process state in the shared area;
+// nothing is left for a new set to wait for.
+void end_children();
+
+// Between searches: end_children, then a new set, so that one that died is
+// replaced; nothing of the main process's own state changes.
 void replace_children();
 
 // Reaps children that have died during play: their slots stop counting,
